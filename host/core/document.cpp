@@ -1,0 +1,980 @@
+#include "host/core/document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "host/core/geometry.h"
+
+namespace amb::host {
+
+namespace {
+
+constexpr uint32_t kArtTokenKind = 0x10000000u;
+constexpr uint32_t kLayerTokenKind = 0x20000000u;
+constexpr uint32_t kKindMask = 0xF0000000u;
+
+enum Aspect { kGeomAspect, kStyleAspect, kAttrAspect, kTagAspect, kTextAspect, kIdAspect };
+
+template <class T>
+bool bitsEqual(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
+std::string keyOf(const T& v) {
+    return std::string(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+}  // namespace
+
+bool sameBits(const PathStyle& a, const PathStyle& b) { return bitsEqual(a, b); }
+bool sameBits(const CharStyle& a, const CharStyle& b) { return bitsEqual(a, b); }
+bool sameBits(const PathSegment& a, const PathSegment& b) { return bitsEqual(a, b); }
+bool sameBits(const RealMatrix& a, const RealMatrix& b) { return bitsEqual(a, b); }
+bool sameBits(const RealRect& a, const RealRect& b) { return bitsEqual(a, b); }
+
+// ---- Geometry helpers ----------------------------------------------------------
+
+RealMatrix concatMatrix(const RealMatrix& f, const RealMatrix& t) {
+    double a = double(t.a) * f.a + double(t.c) * f.b;
+    double b = double(t.b) * f.a + double(t.d) * f.b;
+    double c = double(t.a) * f.c + double(t.c) * f.d;
+    double d = double(t.b) * f.c + double(t.d) * f.d;
+    double tx = double(t.a) * f.tx + double(t.c) * f.ty + t.tx;
+    double ty = double(t.b) * f.tx + double(t.d) * f.ty + t.ty;
+    return RealMatrix{float(a), float(b), float(c), float(d), float(tx), float(ty)};
+}
+
+RealPoint transformPoint(const RealMatrix& m, RealPoint p) {
+    return RealPoint{float(double(m.a) * p.h + double(m.c) * p.v + m.tx),
+                     float(double(m.b) * p.h + double(m.d) * p.v + m.ty)};
+}
+
+// ---- TextStorage ----------------------------------------------------------------
+
+TextStorage::TextStorage() = default;
+
+std::string TextStorage::text() const {
+    std::string s;
+    s.reserve(size());
+    for (size_t i = 0; i < size(); ++i) s.push_back(charAt(i));
+    return s;
+}
+
+void TextStorage::moveGap(size_t pos) {
+    if (pos < gapStart_) {
+        size_t n = gapStart_ - pos;
+        std::memmove(&cells_[gapEnd_ - n], &cells_[pos], n * sizeof(Cell));
+        gapStart_ = pos;
+        gapEnd_ -= n;
+    } else if (pos > gapStart_) {
+        size_t n = pos - gapStart_;
+        std::memmove(&cells_[gapStart_], &cells_[gapEnd_], n * sizeof(Cell));
+        gapStart_ += n;
+        gapEnd_ += n;
+    }
+}
+
+void TextStorage::growGap(size_t need) {
+    if (gapEnd_ - gapStart_ >= need) return;
+    size_t used = size();
+    size_t cap = std::max(cells_.size() * 2, used + need + 16);
+    std::vector<Cell> next(cap);
+    size_t tail = cells_.size() - gapEnd_;
+    std::copy(cells_.begin(), cells_.begin() + gapStart_, next.begin());
+    std::copy(cells_.begin() + gapEnd_, cells_.end(), next.end() - tail);
+    gapEnd_ = cap - tail;
+    cells_ = std::move(next);
+}
+
+uint32_t TextStorage::intern(const CharStyle& cs) {
+    auto [it, fresh] = charIndex_.try_emplace(keyOf(cs), uint32_t(charStyles_.size()));
+    if (fresh) charStyles_.push_back(cs);
+    return it->second;
+}
+
+uint32_t TextStorage::intern(const PathStyle& ps) {
+    auto [it, fresh] = paintIndex_.try_emplace(keyOf(ps), uint32_t(paintStyles_.size()));
+    if (fresh) paintStyles_.push_back(ps);
+    return it->second;
+}
+
+void TextStorage::insert(size_t pos, const char* chars, size_t n, const CharStyle& cs, const PathStyle& ps) {
+    pos = std::min(pos, size());
+    if (n == 0) return;
+    uint32_t c = intern(cs), p = intern(ps);
+    moveGap(pos);
+    growGap(n);
+    for (size_t i = 0; i < n; ++i) cells_[gapStart_ + i] = Cell{chars[i], c, p};
+    gapStart_ += n;
+}
+
+void TextStorage::erase(size_t pos, size_t n) {
+    if (pos >= size()) return;
+    n = std::min(n, size() - pos);
+    moveGap(pos);
+    gapEnd_ += n;
+}
+
+void TextStorage::setCharStyle(size_t pos, size_t n, const CharStyle& cs) {
+    uint32_t c = intern(cs);
+    for (size_t i = pos; i < std::min(size(), pos + n); ++i) cell(i).charStyle = c;
+}
+
+void TextStorage::setPaintStyle(size_t pos, size_t n, const PathStyle& ps) {
+    uint32_t p = intern(ps);
+    for (size_t i = pos; i < std::min(size(), pos + n); ++i) cell(i).paintStyle = p;
+}
+
+void TextStorage::assign(const std::string& chars, const CharStyle& cs, const PathStyle& ps) {
+    *this = TextStorage();
+    insert(0, chars.data(), chars.size(), cs, ps);
+}
+
+bool TextStorage::operator==(const TextStorage& o) const {
+    if (size() != o.size()) return false;
+    for (size_t i = 0; i < size(); ++i) {
+        if (charAt(i) != o.charAt(i) || !sameBits(charStyleAt(i), o.charStyleAt(i)) ||
+            !sameBits(paintStyleAt(i), o.paintStyleAt(i)))
+            return false;
+    }
+    return true;
+}
+
+// ---- Art and Layer ---------------------------------------------------------------
+
+Layer* Art::layer() const {
+    const Art* a = this;
+    while (a->parent_) a = a->parent_;
+    return a->linked_ ? a->layer_ : nullptr;
+}
+
+bool Art::inDocument() const {
+    Layer* l = layer();
+    return l && l->inDocument();
+}
+
+size_t Art::childCount() const {
+    size_t n = 0;
+    for (Art* c = first_; c; c = c->next_) ++n;
+    return n;
+}
+
+const TagValue* Art::tag(const std::string& name) const {
+    auto it = tags_.find(name);
+    return it == tags_.end() ? nullptr : &it->second;
+}
+
+size_t Layer::childCount() const {
+    size_t n = 0;
+    for (Art* c = first_; c; c = c->next()) ++n;
+    return n;
+}
+
+bool artBounds(const Art& art, RealRect& out) {
+    bool any = false;
+    float l = 0, t = 0, r = 0, b = 0;
+    auto add = [&](RealPoint p) {
+        if (!any) {
+            l = r = p.h;
+            t = b = p.v;
+            any = true;
+        } else {
+            l = std::min(l, p.h);
+            r = std::max(r, p.h);
+            t = std::max(t, p.v);
+            b = std::min(b, p.v);
+        }
+    };
+    if (art.isContainer()) {
+        for (Art* c = art.firstChild(); c; c = c->next()) {
+            RealRect cb;
+            if (artBounds(*c, cb)) {
+                add({cb.left, cb.top});
+                add({cb.right, cb.bottom});
+            }
+        }
+    } else if (art.hasSegments() && !art.segments().empty()) {
+        for (const PathSegment& s : art.segments()) {
+            add(s.p);
+            add(s.in);
+            add(s.out);
+        }
+    } else if (art.type() == kPlacedArt) {
+        const RealRect& f = art.geometry().frame;
+        const RealMatrix& m = art.geometry().matrix;
+        add(transformPoint(m, {f.left, f.top}));
+        add(transformPoint(m, {f.right, f.top}));
+        add(transformPoint(m, {f.left, f.bottom}));
+        add(transformPoint(m, {f.right, f.bottom}));
+    } else if (art.isText() && art.text()) {
+        // Without font metrics: a box of the text's size from its origin, each
+        // character half an em wide.
+        const RealMatrix& m = art.geometry().matrix;
+        float size = art.text()->empty() ? 0.f : art.text()->charStyleAt(0).size;
+        float w = 0.5f * size * float(art.text()->size());
+        add(transformPoint(m, {0, 0}));
+        add(transformPoint(m, {w, 0}));
+        add(transformPoint(m, {0, size}));
+        add(transformPoint(m, {w, size}));
+    }
+    out = any ? RealRect{l, t, r, b} : RealRect{0, 0, 0, 0};
+    return any;
+}
+
+// ---- Journal entries -----------------------------------------------------------------
+
+struct JournalAccess {
+    struct Position {
+        Art* parent = nullptr;
+        Layer* layer = nullptr;
+        Art* after = nullptr;
+    };
+    static Position positionOf(Art* a) { return {a->parent_, a->parent_ ? nullptr : a->layer_, a->prev_}; }
+
+    // Structure: an art object put into the tree or taken out of it.
+    struct Link : Journal::Entry {
+        Document& doc;
+        Art* art;
+        Position pos;
+        bool inserted;
+        Link(Document& d, Art* a, Position p, bool ins) : doc(d), art(a), pos(p), inserted(ins) {
+            d.retain(art);
+            d.retain(pos.parent);
+            d.retain(pos.after);
+        }
+        ~Link() override {
+            doc.release(art);
+            doc.release(pos.parent);
+            doc.release(pos.after);
+        }
+        void put(Document& d) { d.link(art, pos.parent, pos.layer, pos.after); }
+        void undo(Document& d) override { inserted ? d.unlink(art) : put(d); }
+        void redo(Document& d) override { inserted ? put(d) : d.unlink(art); }
+    };
+
+    // A saved field of an art object; undo and redo both swap it back in.
+    template <class T, T Art::*Field>
+    struct Swap : Journal::Entry {
+        Document& doc;
+        Art* art;
+        T saved;
+        Swap(Document& d, Art* a) : doc(d), art(a), saved(a->*Field) { d.retain(art); }
+        ~Swap() override { doc.release(art); }
+        void undo(Document&) override { std::swap(art->*Field, saved); }
+        void redo(Document&) override { std::swap(art->*Field, saved); }
+    };
+    using GeomEntry = Swap<Geometry, &Art::geom_>;
+    using StyleEntry = Swap<PathStyle, &Art::style_>;
+    using AttrEntry = Swap<int32_t, &Art::attr_>;
+    using TagEntry = Swap<TagMap, &Art::tags_>;
+
+    struct TextEntry : Journal::Entry {
+        Document& doc;
+        Art* art;
+        std::unique_ptr<TextStorage> saved;
+        TextEntry(Document& d, Art* a) : doc(d), art(a) {
+            d.retain(art);
+            if (a->text_) saved = std::make_unique<TextStorage>(*a->text_);
+        }
+        ~TextEntry() override { doc.release(art); }
+        void undo(Document&) override { std::swap(art->text_, saved); }
+        void redo(Document&) override { std::swap(art->text_, saved); }
+    };
+
+    struct IdEntry : Journal::Entry {
+        Document& doc;
+        Art* art;
+        std::string saved;
+        IdEntry(Document& d, Art* a) : doc(d), art(a), saved(a->id_) { d.retain(art); }
+        ~IdEntry() override { doc.release(art); }
+        void flip(Document& d) {
+            d.ids_.erase(art->id_);
+            std::swap(art->id_, saved);
+            d.ids_[art->id_] = art;
+        }
+        void undo(Document& d) override { flip(d); }
+        void redo(Document& d) override { flip(d); }
+    };
+
+    struct LayerLink : Journal::Entry {
+        Layer* layer;
+        Layer* below;
+        bool inserted;
+        LayerLink(Layer* l, Layer* b, bool ins) : layer(l), below(b), inserted(ins) {}
+        void undo(Document& d) override { inserted ? d.unlinkLayer(layer) : d.linkLayer(layer, below); }
+        void redo(Document& d) override { inserted ? d.linkLayer(layer, below) : d.unlinkLayer(layer); }
+    };
+
+    struct LayerProps : Journal::Entry {
+        Layer* layer;
+        std::string title;
+        bool visible, locked;
+        explicit LayerProps(Layer* l) : layer(l), title(l->title_), visible(l->visible_), locked(l->locked_) {}
+        void flip() {
+            std::swap(layer->title_, title);
+            std::swap(layer->visible_, visible);
+            std::swap(layer->locked_, locked);
+        }
+        void undo(Document&) override { flip(); }
+        void redo(Document&) override { flip(); }
+    };
+
+    struct CurrentLayer : Journal::Entry {
+        Layer* saved;
+        explicit CurrentLayer(Layer* l) : saved(l) {}
+        void undo(Document& d) override { std::swap(d.current_, saved); }
+        void redo(Document& d) override { std::swap(d.current_, saved); }
+    };
+};
+
+namespace {
+uint64_t nextGeneration() {
+    static uint64_t gen = 0;
+    return ++gen;
+}
+}  // namespace
+
+Journal::Journal(Document& doc) : doc_(doc), generation_(nextGeneration()) {}
+
+Journal::~Journal() { clear(); }
+
+void Journal::undo() {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) (*it)->undo(doc_);
+}
+
+void Journal::redo() {
+    for (auto& e : entries_) e->redo(doc_);
+}
+
+void Journal::clear() {
+    // Newest first, so later entries let go before the ones they build on.
+    while (!entries_.empty()) entries_.pop_back();
+    doc_.collectGarbage();
+}
+
+// ---- Document ------------------------------------------------------------------------
+
+Document::Document() {
+    setup_.width = 612;
+    setup_.height = 792;
+    setup_.showPlacedImages = 1;
+    setup_.outputResolution = 800;
+    // New art: white fill, black 1 pt stroke.
+    defaultStyle_.fillPaint = 1;
+    defaultStyle_.fill.color.kind = kGrayColor;
+    defaultStyle_.fill.color.matrix = kIdentityMatrix;
+    defaultStyle_.strokePaint = 1;
+    defaultStyle_.stroke.color.kind = kGrayColor;
+    defaultStyle_.stroke.color.c[0] = 1;
+    defaultStyle_.stroke.color.matrix = kIdentityMatrix;
+    defaultStyle_.stroke.width = 1;
+    defaultStyle_.stroke.miterLimit = 4;
+}
+
+Document::~Document() {
+    for (Art* a : artSlots_) delete a;
+}
+
+void Document::setPageSize(float width, float height) {
+    setup_.width = width;
+    setup_.height = height;
+}
+
+void Document::changed() {
+    if (!journal_) ++unjournaled_;
+}
+
+bool Document::needsSave(Art* art, int aspect) {
+    if (!journal_) return false;
+    uint64_t gen = journal_->generation();
+    if (art->createdGen_ == gen || art->savedGen_[aspect] == gen) return false;
+    art->savedGen_[aspect] = gen;
+    return true;
+}
+
+void Document::release(Art* art) {
+    if (art && --art->refs_ == 0) candidates_.insert(art);
+}
+
+void Document::attachJournal(Journal* journal) {
+    journal_ = journal;
+    recent_ = nullptr;
+}
+
+void Document::collectGarbage() {
+    while (!candidates_.empty()) {
+        Art* a = *candidates_.begin();
+        candidates_.erase(candidates_.begin());
+        Art* root = a;
+        while (root->parent_) root = root->parent_;
+        if (root->linked_) continue;  // still in a layer
+        int64_t refs = 0;
+        forEachInTree(root, [&](Art& x) {
+            refs += x.refs_;
+            return true;
+        });
+        if (refs == 0) freeTree(root);
+    }
+}
+
+void Document::freeTree(Art* root) {
+    std::vector<Art*> all;
+    forEachInTree(root, [&](Art& x) {
+        all.push_back(&x);
+        return true;
+    });
+    for (Art* x : all) {
+        candidates_.erase(x);
+        auto it = ids_.find(x->id_);
+        if (it != ids_.end() && it->second == x) ids_.erase(it);
+        artSlots_[(x->handle_ & ~kKindMask) - 1] = nullptr;
+        delete x;
+    }
+}
+
+std::string Document::freshId() {
+    std::string id;
+    do {
+        id = "art" + std::to_string(nextId_++);
+    } while (ids_.count(id));
+    return id;
+}
+
+Art* Document::make(ArtType type) {
+    Art* a = new Art(this, type);
+    artSlots_.push_back(a);
+    a->handle_ = kArtTokenKind | uint32_t(artSlots_.size());
+    a->id_ = freshId();
+    ids_[a->id_] = a;
+    a->style_ = defaultStyle_;
+    if (a->isText()) a->text_ = std::make_unique<TextStorage>();
+    if (journal_) a->createdGen_ = journal_->generation();
+    return a;
+}
+
+Layer* Document::makeLayer() {
+    allLayers_.push_back(std::make_unique<Layer>());
+    Layer* l = allLayers_.back().get();
+    l->handle_ = kLayerTokenKind | uint32_t(allLayers_.size());
+    return l;
+}
+
+void Document::link(Art* art, Art* parent, Layer* layer, Art* after) {
+    Art** first = parent ? &parent->first_ : &layer->first_;
+    Art** last = parent ? &parent->last_ : &layer->last_;
+    art->prev_ = after;
+    art->next_ = after ? after->next_ : *first;
+    if (art->next_) art->next_->prev_ = art; else *last = art;
+    if (after) after->next_ = art; else *first = art;
+    art->parent_ = parent;
+    art->layer_ = parent ? nullptr : layer;
+    art->linked_ = true;
+}
+
+void Document::unlink(Art* art) {
+    if (!art->linked_) return;
+    Art** first = art->parent_ ? &art->parent_->first_ : &art->layer_->first_;
+    Art** last = art->parent_ ? &art->parent_->last_ : &art->layer_->last_;
+    if (art->prev_) art->prev_->next_ = art->next_; else *first = art->next_;
+    if (art->next_) art->next_->prev_ = art->prev_; else *last = art->prev_;
+    art->prev_ = art->next_ = nullptr;
+    art->parent_ = nullptr;
+    art->layer_ = nullptr;
+    art->linked_ = false;
+}
+
+void Document::linkLayer(Layer* layer, Layer* below) {
+    auto pos = below ? std::find(order_.begin(), order_.end(), below) + 1 : order_.begin();
+    order_.insert(pos, layer);
+    layer->linked_ = true;
+}
+
+void Document::unlinkLayer(Layer* layer) {
+    auto it = std::find(order_.begin(), order_.end(), layer);
+    if (it != order_.end()) order_.erase(it);
+    layer->linked_ = false;
+}
+
+// ---- Layers ---------------------------------------------------------------------------
+
+void Document::setCurrentLayer(Layer* layer) {
+    if (layer == current_) return;
+    if (journal_) journal_->add(std::make_unique<JournalAccess::CurrentLayer>(current_));
+    current_ = layer;
+    changed();
+}
+
+Layer* Document::insertLayer(Layer* prep, int16_t order, const std::string& title) {
+    Layer* below = nullptr;
+    switch (order) {
+    case kPlaceAboveAll: below = order_.empty() ? nullptr : order_.back(); break;
+    case kPlaceBelowAll: below = nullptr; break;
+    case kPlaceAbove:
+        if (!prep || !prep->linked_) return nullptr;
+        below = prep;
+        break;
+    case kPlaceBelow: {
+        if (!prep || !prep->linked_) return nullptr;
+        auto it = std::find(order_.begin(), order_.end(), prep);
+        below = it == order_.begin() ? nullptr : *(it - 1);
+        break;
+    }
+    default: return nullptr;
+    }
+    Layer* l = makeLayer();
+    l->title_ = title.empty() ? "Layer " + std::to_string(allLayers_.size()) : title;
+    linkLayer(l, below);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerLink>(l, below, true));
+    changed();
+    setCurrentLayer(l);
+    recent_ = l;
+    return l;
+}
+
+void Document::setLayerTitle(Layer* layer, const std::string& title) {
+    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    layer->title_ = title;
+    changed();
+}
+
+void Document::setLayerVisible(Layer* layer, bool visible) {
+    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    layer->visible_ = visible;
+    changed();
+}
+
+void Document::setLayerLocked(Layer* layer, bool locked) {
+    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    layer->locked_ = locked;
+    changed();
+}
+
+Layer* Document::recentLayer() const { return recent_ && recent_->linked_ ? recent_ : nullptr; }
+
+// ---- Art ------------------------------------------------------------------------------
+
+bool Document::resolve(Placement where, Art*& parent, Layer*& layer, Art*& after) {
+    parent = nullptr;
+    layer = nullptr;
+    after = nullptr;
+    Art* prep = where.prep;
+    switch (where.order) {
+    case kPlaceAboveAll:
+    case kPlaceBelowAll:
+        if (!current_ || !current_->linked_) {
+            if (!order_.empty()) setCurrentLayer(order_.back());
+            else insertLayer(nullptr, kPlaceAboveAll);
+        }
+        layer = current_;
+        after = where.order == kPlaceAboveAll ? layer->last_ : nullptr;
+        return true;
+    case kPlaceAbove:
+    case kPlaceBelow:
+        if (!prep || !prep->inDocument()) return false;
+        parent = prep->parent_;
+        layer = prep->parent_ ? nullptr : prep->layer_;
+        after = where.order == kPlaceAbove ? prep : prep->prev_;
+        return true;
+    case kPlaceInsideOnTop:
+    case kPlaceInsideOnBottom:
+        if (!prep || !prep->inDocument() || !prep->isContainer()) return false;
+        parent = prep;
+        after = where.order == kPlaceInsideOnTop ? prep->last_ : nullptr;
+        return true;
+    default: return false;
+    }
+}
+
+namespace {
+Layer* targetLayer(Art* parent, Layer* layer) { return parent ? parent->layer() : layer; }
+}  // namespace
+
+Art* Document::newArt(ArtType type, Placement where, ErrorCode* err) {
+    auto fail = [&](ErrorCode e) -> Art* {
+        if (err) *err = e;
+        return nullptr;
+    };
+    if (type < kGroupArt || type > kMysteryPathArt) return fail(kBadParameterErr);
+    Art *parent, *after;
+    Layer* layer;
+    if (!resolve(where, parent, layer, after)) return fail(kBadParameterErr);
+    Layer* target = targetLayer(parent, layer);
+    if (!target || !target->editable()) return fail(kLockedLayerErr);
+    Art* a = make(type);
+    link(a, parent, layer, after);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    changed();
+    if (err) *err = kNoErr;
+    return a;
+}
+
+Art* Document::addArt(Layer* layer, ArtType type) {
+    if (!layer) return nullptr;
+    Art* a = make(type);
+    link(a, nullptr, layer, layer->last_);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    changed();
+    return a;
+}
+
+Art* Document::addArt(Art* parent, ArtType type) {
+    if (!parent || !parent->isContainer()) return nullptr;
+    Art* a = make(type);
+    link(a, parent, nullptr, parent->last_);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    changed();
+    return a;
+}
+
+Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const {
+    Art* a;
+    if (keepIdentity) {
+        a = new Art(&into, src->type_);
+        size_t index = (src->handle_ & ~kKindMask) - 1;
+        if (into.artSlots_.size() <= index) into.artSlots_.resize(index + 1, nullptr);
+        into.artSlots_[index] = a;
+        a->handle_ = src->handle_;
+        a->id_ = src->id_;
+        into.ids_[a->id_] = a;
+    } else {
+        a = into.make(src->type_);
+    }
+    a->attr_ = src->attr_;
+    a->geom_ = src->geom_;
+    a->style_ = src->style_;
+    a->tags_ = src->tags_;
+    if (src->text_) a->text_ = std::make_unique<TextStorage>(*src->text_);
+    for (Art* c = src->first_; c; c = c->next_) {
+        Art* cc = copyTree(c, into, keepIdentity);
+        into.link(cc, a, nullptr, a->last_);
+    }
+    return a;
+}
+
+Art* Document::duplicateArt(Art* art, Placement where, ErrorCode* err) {
+    auto fail = [&](ErrorCode e) -> Art* {
+        if (err) *err = e;
+        return nullptr;
+    };
+    if (!art || !art->inDocument()) return fail(kBadHandleErr);
+    Art *parent = nullptr, *after = nullptr;
+    Layer* layer = nullptr;
+    if (where.order == kPlaceAboveAll || where.order == kPlaceBelowAll) {
+        layer = recentLayer();
+        if (!layer) layer = art->layer();
+        after = where.order == kPlaceAboveAll ? layer->last_ : nullptr;
+    } else {
+        if (!where.prep) where.prep = art;
+        if (!resolve(where, parent, layer, after)) return fail(kBadParameterErr);
+    }
+    Layer* target = targetLayer(parent, layer);
+    if (!target || !target->editable()) return fail(kLockedLayerErr);
+    Art* copy = copyTree(art, *this, false);
+    link(copy, parent, layer, after);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, copy, JournalAccess::positionOf(copy), true));
+    changed();
+    if (err) *err = kNoErr;
+    return copy;
+}
+
+void Document::disposeArt(Art* art) {
+    if (!art || !art->linked_) return;
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, art, JournalAccess::positionOf(art), false));
+    unlink(art);
+    changed();
+    if (!journal_) {
+        candidates_.insert(art);
+        collectGarbage();
+    }
+}
+
+Art* Document::art(ArtHandle handle) const {
+    if ((handle & kKindMask) != kArtTokenKind) return nullptr;
+    size_t index = handle & ~kKindMask;
+    if (index == 0 || index > artSlots_.size()) return nullptr;
+    Art* a = artSlots_[index - 1];
+    return a && a->inDocument() ? a : nullptr;
+}
+
+Layer* Document::layer(LayerHandle handle) const {
+    if ((handle & kKindMask) != kLayerTokenKind) return nullptr;
+    size_t index = handle & ~kKindMask;
+    if (index == 0 || index > allLayers_.size()) return nullptr;
+    Layer* l = allLayers_[index - 1].get();
+    return l && l->linked_ ? l : nullptr;
+}
+
+Art* Document::findById(const std::string& id) const {
+    auto it = ids_.find(id);
+    return it != ids_.end() && it->second->inDocument() ? it->second : nullptr;
+}
+
+bool Document::setId(Art* art, const std::string& id) {
+    if (!art || id.empty()) return false;
+    if (id == art->id_) return true;
+    if (ids_.count(id)) return false;
+    if (journal_ && art->createdGen_ != journal_->generation())
+        journal_->add(std::make_unique<JournalAccess::IdEntry>(*this, art));
+    ids_.erase(art->id_);
+    art->id_ = id;
+    ids_[id] = art;
+    changed();
+    return true;
+}
+
+void Document::forEachInTree(Art* root, const std::function<bool(Art&)>& fn) {
+    // Iterative pre-order, so deep trees cannot overflow the stack.
+    Art* a = root;
+    while (a) {
+        if (!fn(*a)) return;
+        if (a->first_) {
+            a = a->first_;
+            continue;
+        }
+        while (a && a != root && !a->next_) a = a->parent_;
+        if (!a || a == root) return;
+        a = a->next_;
+    }
+}
+
+void Document::forEachArt(const std::function<bool(Art&)>& fn) const {
+    bool go = true;
+    for (Layer* l : order_) {
+        for (Art* a = l->first_; a && go; a = a->next_) {
+            forEachInTree(a, [&](Art& x) { return go = fn(x); });
+        }
+        if (!go) return;
+    }
+}
+
+size_t Document::artCount() const {
+    size_t n = 0;
+    forEachArt([&](Art&) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+// ---- Changes ----------------------------------------------------------------------------
+
+void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    art->geom_.segments = std::move(segments);
+    changed();
+}
+
+void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    auto& segs = art->geom_.segments;
+    if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
+    segs[index] = segment;
+    changed();
+}
+
+void Document::setSegmentCount(Art* art, size_t count) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    art->geom_.segments.resize(count, PathSegment{});
+    changed();
+}
+
+void Document::setClosed(Art* art, bool closed) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    art->geom_.closed = closed;
+    changed();
+}
+
+void Document::setMatrix(Art* art, const RealMatrix& m) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    art->geom_.matrix = m;
+    changed();
+}
+
+void Document::setFrame(Art* art, const RealRect& frame) {
+    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    art->geom_.frame = frame;
+    changed();
+}
+
+void Document::setStyle(Art* art, const PathStyle& style) {
+    if (needsSave(art, kStyleAspect)) journal_->add(std::make_unique<JournalAccess::StyleEntry>(*this, art));
+    art->style_ = style;
+    changed();
+}
+
+void Document::setUserAttr(Art* art, int32_t which, int32_t value) {
+    auto apply = [&](Art& a, int32_t w) {
+        int32_t next = (a.attr_ & ~w) | (value & w);
+        if (next == a.attr_) return;
+        if (needsSave(&a, kAttrAspect)) journal_->add(std::make_unique<JournalAccess::AttrEntry>(*this, &a));
+        a.attr_ = next;
+    };
+    apply(*art, which);
+    if ((which & kArtSelected) && art->isContainer()) {
+        for (Art* c = art->first_; c; c = c->next_)
+            forEachInTree(c, [&](Art& x) {
+                apply(x, kArtSelected);
+                return true;
+            });
+    }
+    changed();
+}
+
+void Document::setTag(Art* art, const std::string& name, const std::string& type, const std::string& value) {
+    if (needsSave(art, kTagAspect)) journal_->add(std::make_unique<JournalAccess::TagEntry>(*this, art));
+    art->tags_[name] = TagValue{type, value};
+    changed();
+}
+
+void Document::removeTag(Art* art, const std::string& name) {
+    if (!art->tags_.count(name)) return;
+    if (needsSave(art, kTagAspect)) journal_->add(std::make_unique<JournalAccess::TagEntry>(*this, art));
+    art->tags_.erase(name);
+    changed();
+}
+
+TextStorage* Document::editText(Art* art) {
+    if (!art->text_) return nullptr;
+    if (needsSave(art, kTextAspect)) journal_->add(std::make_unique<JournalAccess::TextEntry>(*this, art));
+    changed();
+    return art->text_.get();
+}
+
+void Document::setText(Art* art, const std::string& chars) {
+    TextStorage* t = editText(art);
+    if (!t) return;
+    CharStyle cs{};
+    cs.size = 12;
+    cs.leading = 14.4f;
+    cs.horizontalScale = 100;
+    cs.verticalScale = 100;
+    cs.autoLeading = 1;
+    t->assign(chars, cs, art->style_);
+}
+
+void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
+    if (options & kTransformObjects) {
+        if (art->hasSegments() && !art->geom_.segments.empty()) {
+            if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+            for (PathSegment& s : art->geom_.segments) {
+                s.p = transformPoint(m, s.p);
+                s.in = transformPoint(m, s.in);
+                s.out = transformPoint(m, s.out);
+            }
+        }
+        if (art->isText() || art->type_ == kPlacedArt) {
+            if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+            art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
+        }
+    }
+    PathStyle st = art->style_;
+    Color& fill = st.fill.color;
+    Color& stroke = st.stroke.color;
+    if ((fill.kind == kGradientColor && (options & kTransformFillGradients)) ||
+        (fill.kind == kPatternColor && (options & kTransformFillPatterns)))
+        fill.matrix = concatMatrix(fill.matrix, m);
+    if (stroke.kind == kPatternColor && (options & kTransformStrokePatterns))
+        stroke.matrix = concatMatrix(stroke.matrix, m);
+    st.stroke.width = float(double(st.stroke.width) * lineScale);
+    if (!sameBits(st, art->style_)) {
+        if (needsSave(art, kStyleAspect)) journal_->add(std::make_unique<JournalAccess::StyleEntry>(*this, art));
+        art->style_ = st;
+    }
+}
+
+void Document::transform(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
+    forEachInTree(art, [&](Art& x) {
+        transformOne(&x, m, lineScale, options);
+        return true;
+    });
+    changed();
+}
+
+// ---- Copies and comparison ------------------------------------------------------------------
+
+std::unique_ptr<Document> Document::clone() const {
+    auto d = std::make_unique<Document>();
+    d->setup_ = setup_;
+    d->defaultStyle_ = defaultStyle_;
+    d->gradients_ = gradients_;
+    d->nextId_ = nextId_;
+    d->artSlots_.assign(artSlots_.size(), nullptr);
+    for (const auto& l : allLayers_) {
+        Layer* nl = d->makeLayer();
+        nl->title_ = l->title_;
+        nl->visible_ = l->visible_;
+        nl->locked_ = l->locked_;
+    }
+    for (Layer* l : order_) {
+        Layer* nl = d->allLayers_[(l->handle_ & ~kKindMask) - 1].get();
+        d->linkLayer(nl, d->order_.empty() ? nullptr : d->order_.back());
+        for (Art* a = l->first_; a; a = a->next_) d->link(copyTree(a, *d, true), nullptr, nl, nl->last_);
+    }
+    if (current_) d->current_ = d->allLayers_[(current_->handle_ & ~kKindMask) - 1].get();
+    return d;
+}
+
+namespace {
+
+bool equalArt(const Art& a, const Art& b, bool handles, std::string* why) {
+    auto diff = [&](const std::string& what) {
+        if (why) *why = "art '" + a.id() + "': " + what;
+        return false;
+    };
+    if (a.type() != b.type()) return diff("type " + std::to_string(a.type()) + " vs " + std::to_string(b.type()));
+    if (a.id() != b.id()) return diff("id vs '" + b.id() + "'");
+    if (handles && a.handle() != b.handle()) return diff("handle");
+    if (a.userAttr() != b.userAttr()) return diff("user attributes");
+    const Geometry& ga = a.geometry();
+    const Geometry& gb = b.geometry();
+    if (ga.segments.size() != gb.segments.size()) return diff("segment count");
+    for (size_t i = 0; i < ga.segments.size(); ++i)
+        if (!sameBits(ga.segments[i], gb.segments[i])) return diff("segment " + std::to_string(i));
+    if (ga.closed != gb.closed) return diff("closed");
+    if (!sameBits(ga.matrix, gb.matrix)) return diff("matrix");
+    if (!sameBits(ga.frame, gb.frame)) return diff("frame");
+    if (!sameBits(a.style(), b.style())) return diff("style");
+    if (a.tags() != b.tags()) return diff("tags");
+    if (bool(a.text()) != bool(b.text()) || (a.text() && !(*a.text() == *b.text()))) return diff("text");
+    const Art* ca = a.firstChild();
+    const Art* cb = b.firstChild();
+    for (; ca && cb; ca = ca->next(), cb = cb->next())
+        if (!equalArt(*ca, *cb, handles, why)) return false;
+    if (ca || cb) return diff("member count");
+    return true;
+}
+
+}  // namespace
+
+bool Document::equals(const Document& o, bool compareHandles, std::string* why) const {
+    auto diff = [&](const std::string& what) {
+        if (why) *why = what;
+        return false;
+    };
+    if (!bitsEqual(setup_, o.setup_)) return diff("document setup");
+    if (gradients_ != o.gradients_) return diff("gradients");
+    if (order_.size() != o.order_.size()) return diff("layer count");
+    for (size_t i = 0; i < order_.size(); ++i) {
+        const Layer* a = order_[i];
+        const Layer* b = o.order_[i];
+        std::string name = "layer " + std::to_string(i) + " '" + a->title_ + "'";
+        if (a->title_ != b->title_ || a->visible_ != b->visible_ || a->locked_ != b->locked_)
+            return diff(name + ": title or state");
+        if (compareHandles && a->handle_ != b->handle_) return diff(name + ": handle");
+        const Art* ca = a->first_;
+        const Art* cb = b->first_;
+        for (; ca && cb; ca = ca->next_, cb = cb->next_)
+            if (!equalArt(*ca, *cb, compareHandles, why)) return false;
+        if (ca || cb) return diff(name + ": art count");
+    }
+    auto index = [](const std::vector<Layer*>& v, const Layer* l) {
+        return std::find(v.begin(), v.end(), l) - v.begin();
+    };
+    if (index(order_, current_) != index(o.order_, o.current_)) return diff("current layer");
+    return true;
+}
+
+}  // namespace amb::host

@@ -1,0 +1,358 @@
+// The host's document: page setup, layers and the art tree, with checked
+// 32-bit handles and the hooks of the undo journal.
+//
+// Ownership: the Document owns every Layer and Art object it ever made. An art
+// object taken out of the tree (disposed, or created and then undone) stays
+// alive for as long as an undo step refers to it, so that undo can bring back
+// the same object under the same handle; once nothing refers to it, it is
+// freed and its handle becomes stale.
+//
+// Stacking: children are kept from back to front (painting order): the first
+// child is painted first, `next()` moves toward the front. Layers likewise,
+// bottom to top. "Document order" is layers bottom to top, each layer's art
+// back to front, parents before their members.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "shell/platform/amb_platform.h"
+
+namespace amb::host {
+
+class Document;
+class Journal;
+class Layer;
+
+struct TagValue {
+    std::string type;   // "string"
+    std::string value;
+    bool operator==(const TagValue&) const = default;
+};
+using TagMap = std::map<std::string, TagValue>;
+
+// Exact comparisons (bit patterns, so -0 differs from 0 and NaN equals NaN).
+bool sameBits(const PathStyle& a, const PathStyle& b);
+bool sameBits(const CharStyle& a, const CharStyle& b);
+bool sameBits(const PathSegment& a, const PathSegment& b);
+bool sameBits(const RealMatrix& a, const RealMatrix& b);
+bool sameBits(const RealRect& a, const RealRect& b);
+
+// Characters of a text object with a character style and a paint style each.
+// A gap buffer: edits at a moving position (the way the text streams walk a
+// text) cost O(1) amortised; styles are interned, so a cell is 12 bytes.
+class TextStorage {
+public:
+    TextStorage();
+    size_t size() const { return cells_.size() - gapEnd_ + gapStart_; }
+    bool empty() const { return size() == 0; }
+    char charAt(size_t i) const { return cell(i).ch; }
+    const CharStyle& charStyleAt(size_t i) const { return charStyles_[cell(i).charStyle]; }
+    const PathStyle& paintStyleAt(size_t i) const { return paintStyles_[cell(i).paintStyle]; }
+    std::string text() const;
+
+    void insert(size_t pos, const char* chars, size_t n, const CharStyle& cs, const PathStyle& ps);
+    void erase(size_t pos, size_t n);
+    void setCharStyle(size_t pos, size_t n, const CharStyle& cs);
+    void setPaintStyle(size_t pos, size_t n, const PathStyle& ps);
+    void assign(const std::string& chars, const CharStyle& cs, const PathStyle& ps);
+
+    bool operator==(const TextStorage& o) const;
+
+private:
+    struct Cell {
+        char ch;
+        uint32_t charStyle;
+        uint32_t paintStyle;
+    };
+    const Cell& cell(size_t i) const { return i < gapStart_ ? cells_[i] : cells_[i + gapEnd_ - gapStart_]; }
+    Cell& cell(size_t i) { return i < gapStart_ ? cells_[i] : cells_[i + gapEnd_ - gapStart_]; }
+    void moveGap(size_t pos);
+    void growGap(size_t need);
+    uint32_t intern(const CharStyle& cs);
+    uint32_t intern(const PathStyle& ps);
+
+    std::vector<Cell> cells_;
+    size_t gapStart_ = 0;
+    size_t gapEnd_ = 0;
+    std::vector<CharStyle> charStyles_;
+    std::vector<PathStyle> paintStyles_;
+    std::unordered_map<std::string, uint32_t> charIndex_;
+    std::unordered_map<std::string, uint32_t> paintIndex_;
+};
+
+// What a transform moves: path segments, and for text and placed art the
+// placement matrix (and a placed object's own rectangle).
+struct Geometry {
+    std::vector<PathSegment> segments;
+    bool closed = false;
+    RealMatrix matrix{1, 0, 0, 1, 0, 0};  // text and placed art: placement
+    RealRect frame{0, 0, 0, 0};           // placed art: its untransformed rectangle
+};
+
+class Art {
+public:
+    ArtHandle handle() const { return handle_; }
+    ArtType type() const { return type_; }
+    const std::string& id() const { return id_; }
+    Document& document() const { return *doc_; }
+
+    // Tree (null at the ends). parent() is null for art directly on a layer.
+    Art* parent() const { return parent_; }
+    Art* firstChild() const { return first_; }
+    Art* lastChild() const { return last_; }
+    Art* next() const { return next_; }
+    Art* prev() const { return prev_; }
+    Layer* layer() const;        // the layer the art is on, null when out of the document
+    bool inDocument() const;     // in the tree of a layer that is in the document
+    bool isContainer() const { return type_ == kGroupArt || type_ == kCompoundPathArt; }
+    bool hasSegments() const { return type_ == kPathArt || type_ == kMysteryPathArt || type_ == kTextPathArt; }
+    bool isText() const { return type_ == kTextArt || type_ == kTextPathArt || type_ == kTextRunArt; }
+    size_t childCount() const;
+
+    int32_t userAttr() const { return attr_; }
+    bool selected() const { return (attr_ & kArtSelected) != 0; }
+    bool locked() const { return (attr_ & kArtLocked) != 0; }
+    bool hidden() const { return (attr_ & kArtHidden) != 0; }
+
+    const Geometry& geometry() const { return geom_; }
+    const std::vector<PathSegment>& segments() const { return geom_.segments; }
+    bool closed() const { return geom_.closed; }
+    const PathStyle& style() const { return style_; }
+    const TagMap& tags() const { return tags_; }
+    const TagValue* tag(const std::string& name) const;
+    // Text types only (null otherwise).
+    const TextStorage* text() const { return text_.get(); }
+
+private:
+    friend class Document;
+    friend class Journal;
+    friend struct JournalAccess;
+    Art(Document* doc, ArtType type) : doc_(doc), type_(type) {}
+
+    Document* doc_;
+    ArtHandle handle_ = 0;
+    ArtType type_;
+    std::string id_;
+    Art* parent_ = nullptr;
+    Layer* layer_ = nullptr;  // set for art directly on a layer
+    Art* first_ = nullptr;
+    Art* last_ = nullptr;
+    Art* next_ = nullptr;
+    Art* prev_ = nullptr;
+    bool linked_ = false;  // in its parent's or layer's child list
+    int32_t attr_ = 0;
+    Geometry geom_;
+    PathStyle style_{};
+    TagMap tags_;
+    std::unique_ptr<TextStorage> text_;
+    // Journal bookkeeping.
+    int32_t refs_ = 0;
+    uint64_t createdGen_ = 0;
+    uint64_t savedGen_[6] = {};
+};
+
+class Layer {
+public:
+    LayerHandle handle() const { return handle_; }
+    const std::string& title() const { return title_; }
+    bool visible() const { return visible_; }
+    bool locked() const { return locked_; }
+    bool editable() const { return visible_ && !locked_; }
+    bool inDocument() const { return linked_; }
+    Art* firstChild() const { return first_; }
+    Art* lastChild() const { return last_; }
+    size_t childCount() const;
+
+private:
+    friend class Document;
+    friend class Journal;
+    friend struct JournalAccess;
+    LayerHandle handle_ = 0;
+    std::string title_;
+    bool visible_ = true;
+    bool locked_ = false;
+    bool linked_ = false;
+    Art* first_ = nullptr;
+    Art* last_ = nullptr;
+};
+
+// Control-point bounds: the box of every anchor and direction point (not the
+// tighter box of the curve itself). Groups and compound paths: the union of
+// their members. Empty art gives false and an all-zero rectangle.
+bool artBounds(const Art& art, RealRect& out);
+
+// Where a new or copied object goes.
+struct Placement {
+    int16_t order = kPlaceAboveAll;
+    Art* prep = nullptr;  // the reference object of orders 1 to 4 (and of copies)
+};
+
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // ---- Page --------------------------------------------------------------
+    DocumentSetup& setup() { return setup_; }
+    const DocumentSetup& setup() const { return setup_; }
+    void setPageSize(float width, float height);
+    // Style given to new art.
+    PathStyle& defaultStyle() { return defaultStyle_; }
+    // Gradients the document holds (only counted by the suites).
+    std::vector<std::string>& gradients() { return gradients_; }
+
+    // ---- Layers --------------------------------------------------------------
+    std::vector<Layer*> layers() const { return order_; }  // bottom to top
+    size_t layerCount() const { return order_.size(); }
+    Layer* currentLayer() const { return current_; }
+    void setCurrentLayer(Layer* layer);
+    // A new layer placed by order (5 above all, 6 below all, 1/2 above/below
+    // prep); it becomes the current layer.
+    Layer* insertLayer(Layer* prep, int16_t order, const std::string& title = {});
+    Layer* addLayer(const std::string& title) { return insertLayer(nullptr, kPlaceAboveAll, title); }
+    void setLayerTitle(Layer* layer, const std::string& title);
+    void setLayerVisible(Layer* layer, bool visible);
+    void setLayerLocked(Layer* layer, bool locked);
+    // The layer made by insertLayer since the journal was last attached or
+    // undone, if it is still in the document: copies placed above all go there.
+    Layer* recentLayer() const;
+
+    // ---- Art -------------------------------------------------------------------
+    // Suite semantics: order 5 puts the art above all on the current layer
+    // (creating a layer if there is none); orders 1-4 and 6 relative to prep.
+    // Null when the type, order or prep is unusable (err: kBadParameterErr) or
+    // the target layer is locked or hidden (kLockedLayerErr).
+    Art* newArt(ArtType type, Placement where = {}, ErrorCode* err = nullptr);
+    // Convenience: on top of a layer, or inside a group / compound path on top.
+    Art* addArt(Layer* layer, ArtType type);
+    Art* addArt(Art* parent, ArtType type);
+    // Deep copy (members included, their order kept). Order 5 places the copy
+    // above all on recentLayer() if there is one, else on the layer of the
+    // original; the other orders are relative to where.prep.
+    Art* duplicateArt(Art* art, Placement where, ErrorCode* err = nullptr);
+    void disposeArt(Art* art);
+
+    // Lookups: null for 0, foreign, stale or out-of-document handles.
+    Art* art(ArtHandle handle) const;
+    Layer* layer(LayerHandle handle) const;
+    Art* findById(const std::string& id) const;
+    bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
+
+    // Walk in document order (parents before members). Return false to stop.
+    void forEachArt(const std::function<bool(Art&)>& fn) const;
+    static void forEachInTree(Art* root, const std::function<bool(Art&)>& fn);
+    size_t artCount() const;  // art objects in the document
+
+    // ---- Changes (journalled while a journal is attached) ------------------------
+    void setSegments(Art* art, std::vector<PathSegment> segments);
+    void setSegment(Art* art, size_t index, const PathSegment& segment);  // index == count appends
+    void setSegmentCount(Art* art, size_t count);
+    void setClosed(Art* art, bool closed);
+    void setMatrix(Art* art, const RealMatrix& m);  // text / placed placement
+    void setFrame(Art* art, const RealRect& frame);  // placed art rectangle
+    void setStyle(Art* art, const PathStyle& style);
+    // attr = (attr & ~which) | (value & which). The selected bit of a group or
+    // compound path is applied to all its members as well.
+    void setUserAttr(Art* art, int32_t which, int32_t value);
+    void setSelected(Art* art, bool selected) { setUserAttr(art, kArtSelected, selected ? kArtSelected : 0); }
+    void setTag(Art* art, const std::string& name, const std::string& type, const std::string& value);
+    void removeTag(Art* art, const std::string& name);
+    // Text types: the characters, saved for undo before the caller edits them.
+    TextStorage* editText(Art* art);
+    void setText(Art* art, const std::string& chars);  // with the art's style and a default char style
+    // Geometry (bit kTransformObjects), gradient/pattern matrices (bits 2, 4,
+    // 8) and stroke width (times lineScale) of art and all its members.
+    void transform(Art* art, const RealMatrix& m, float lineScale, int32_t options);
+
+    // ---- Copies and comparison ---------------------------------------------------
+    // A deep copy with the same handles and ids (no journal, no history).
+    std::unique_ptr<Document> clone() const;
+    // Same page, layers and art (types, ids, geometry, styles, tags, attributes,
+    // text), in the same order; with compareHandles also the same handles.
+    // On a difference `why` (if given) says where.
+    bool equals(const Document& other, bool compareHandles = false, std::string* why = nullptr) const;
+    bool operator==(const Document& other) const { return equals(other, false); }
+
+    // ---- Journal hooks (used by Core) ----------------------------------------------
+    void attachJournal(Journal* journal);
+    Journal* journal() const { return journal_; }
+    // Changes made while no journal was attached.
+    uint64_t unjournaledChanges() const { return unjournaled_; }
+    // Frees art that left the tree and that no journal refers to any more.
+    void collectGarbage();
+
+private:
+    friend class Journal;
+    friend struct JournalAccess;
+
+    Art* make(ArtType type);
+    Layer* makeLayer();
+    void link(Art* art, Art* parent, Layer* layer, Art* after);  // after null: at the back
+    void unlink(Art* art);
+    void linkLayer(Layer* layer, Layer* below);  // below null: at the bottom
+    void unlinkLayer(Layer* layer);
+    bool resolve(Placement where, Art*& parent, Layer*& layer, Art*& after);
+    Art* copyTree(const Art* src, Document& into, bool keepIdentity) const;
+    std::string freshId();
+    void changed();  // bookkeeping for every change
+    bool needsSave(Art* art, int aspect);
+    void retain(Art* art) { if (art) ++art->refs_; }
+    void release(Art* art);
+    void freeTree(Art* root);
+    void transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options);
+
+    DocumentSetup setup_{};
+    PathStyle defaultStyle_{};
+    std::vector<std::string> gradients_;
+    std::vector<std::unique_ptr<Layer>> allLayers_;
+    std::vector<Layer*> order_;
+    Layer* current_ = nullptr;
+    Layer* recent_ = nullptr;
+    std::vector<Art*> artSlots_;  // handle index -> object (null once freed)
+    std::unordered_map<std::string, Art*> ids_;
+    uint64_t nextId_ = 1;
+    Journal* journal_ = nullptr;
+    uint64_t unjournaled_ = 0;
+    std::unordered_set<Art*> candidates_;
+};
+
+// The changes of one filter invocation, or of what is left of it after an
+// undo inside it. Undo replays the entries backward, redo forward; each
+// entry swaps the saved state with the current one, so it can go both ways.
+class Journal {
+public:
+    explicit Journal(Document& doc);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size(); }
+    uint64_t generation() const { return generation_; }
+    void undo();  // back to the state when the journal started
+    void redo();  // forward again
+    void clear(); // forget the entries (and let unreferenced art go)
+
+    struct Entry {
+        virtual ~Entry() = default;
+        virtual void undo(Document& doc) = 0;
+        virtual void redo(Document& doc) = 0;
+    };
+    void add(std::unique_ptr<Entry> e) { entries_.push_back(std::move(e)); }
+
+private:
+    Document& doc_;
+    uint64_t generation_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace amb::host

@@ -1,0 +1,182 @@
+// Handles and the undo journal: what an invocation changes through the suites
+// is taken back exactly, and host undo/redo move whole invocations.
+#include "tests/host_core/fixture.h"
+
+namespace amb::host::test {
+namespace {
+
+class UndoTest : public CoreTest {
+protected:
+    // Layer "Base": a path, a group with a path, a compound path of two members.
+    void build() {
+        base = doc().addLayer("Base");
+        loose = makePath(base, 0, 0);
+        group = doc().addArt(base, kGroupArt);
+        inGroup = makePath(group, 100, 0);
+        compound = doc().addArt(base, kCompoundPathArt);
+        member1 = makePath(compound, 0, 100);
+        member2 = makePath(compound, 50, 100);
+        doc().setTag(loose, "keep", "string", "me");
+    }
+
+    Layer* base = nullptr;
+    Art *loose = nullptr, *group = nullptr, *inGroup = nullptr, *compound = nullptr, *member1 = nullptr,
+        *member2 = nullptr;
+};
+
+TEST_F(UndoTest, BadHandlesAreRefusedAndStale) {
+    build();
+    int16_t type = 0;
+    RealRect r;
+    EXPECT_EQ(art->getArtType(0, &type), kBadHandleErr);
+    EXPECT_EQ(art->getArtType(0x7fff1234, &type), kBadHandleErr);    // foreign
+    EXPECT_EQ(art->getArtType(base->handle(), &type), kBadHandleErr);  // a layer is not art
+    EXPECT_EQ(art->getArtBounds(loose->handle() + 1000, &r), kBadHandleErr);
+    EXPECT_EQ(layer->setLayerTitle(loose->handle(), "x"), kBadHandleErr);
+    EXPECT_EQ(xform->transformArt(12345, &kIdentityMatrix, 1, 1), kBadHandleErr);
+
+    ArtHandle h = member1->handle();
+    ArtHandle c = compound->handle();
+    EXPECT_EQ(art->disposeArt(c), kNoErr);  // outside an invocation: gone for good
+    EXPECT_EQ(art->getArtType(c, &type), kBadHandleErr);
+    EXPECT_EQ(art->getArtType(h, &type), kBadHandleErr);  // its members with it
+    int16_t n = 0;
+    EXPECT_EQ(path->getPathSegmentCount(h, &n), kBadHandleErr);
+    EXPECT_EQ(art->disposeArt(c), kBadHandleErr);
+}
+
+TEST_F(UndoTest, UndoRestoresDisposedArtUnderItsHandleAndDropsCreatedArt) {
+    build();
+    ArtHandle c = compound->handle(), m = member2->handle();
+    core.beginInvocation();
+    ASSERT_EQ(art->disposeArt(c), kNoErr);
+    int16_t type = 0;
+    EXPECT_EQ(art->getArtType(m, &type), kBadHandleErr);
+    ArtHandle fresh = 0;
+    ASSERT_EQ(art->newArt(kPathArt, kPlaceAboveAll, 0, &fresh), kNoErr);
+
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    EXPECT_EQ(art->getArtType(m, &type), kNoErr);
+    EXPECT_EQ(type, kPathArt);
+    EXPECT_EQ(doc().art(c), compound);  // the same object
+    EXPECT_EQ(art->getArtType(fresh, &type), kBadHandleErr);
+    core.endInvocation();
+    EXPECT_FALSE(core.canUndo());  // nothing left changed
+}
+
+TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
+    build();
+    auto before = doc().clone();
+    ASSERT_TRUE(doc().equals(*before, true));
+
+    core.beginInvocation();
+    for (int run = 0; run < 2; ++run) {  // the second run starts from the undone state
+        ASSERT_EQ(undo->undoChanges(), kNoErr);
+        PathSegment s = seg(-7, 3.5f);
+        ASSERT_EQ(path->setPathSegments(loose->handle(), 1, 1, &s), kNoErr);
+        ASSERT_EQ(path->setPathSegments(loose->handle(), 3, 1, &s), kNoErr);  // append
+        ASSERT_EQ(path->setPathClosed(loose->handle(), 1), kNoErr);
+        PathStyle st{};
+        st.fill.color.kind = kThreeColor;
+        st.fill.color.c[0] = 1.5f;  // kept as given
+        ASSERT_EQ(style->setPathStyle(inGroup->handle(), &st), kNoErr);
+        ASSERT_EQ(tag->setTag(loose->handle(), "test01", "string", "test"), kNoErr);
+        ASSERT_EQ(art->setArtUserAttr(compound->handle(), kArtSelected, kArtSelected), kNoErr);
+        RealMatrix m{2, 0, 0, 2, 5, 5};
+        ASSERT_EQ(xform->transformArt(group->handle(), &m, 3, 15), kNoErr);
+        ArtHandle copy = 0;
+        ASSERT_EQ(art->duplicateArt(compound->handle(), kPlaceAboveAll, compound->handle(), &copy), kNoErr);
+        ASSERT_EQ(art->disposeArt(member1->handle()), kNoErr);
+        LayerHandle l = 0;
+        ASSERT_EQ(layer->insertLayer(0, kPlaceAboveAll, &l), kNoErr);
+        ASSERT_EQ(layer->setLayerTitle(l, " Strewfield"), kNoErr);
+        ArtHandle onNew = 0;
+        ASSERT_EQ(art->newArt(kPathArt, kPlaceAboveAll, 0, &onNew), kNoErr);
+        ASSERT_EQ(path->setPathSegments(onNew, 0, 1, &s), kNoErr);
+        ASSERT_EQ(art->disposeArt(group->handle()), kNoErr);
+        EXPECT_FALSE(doc().equals(*before, false));
+    }
+    auto after = doc().clone();
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    std::string why;
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    EXPECT_EQ(doc().currentLayer(), base);
+
+    // Once more, kept as the invocation's result: host undo and redo.
+    core.endInvocation();
+    EXPECT_FALSE(core.canUndo());
+    core.beginInvocation();
+    PathSegment s = seg(1, 2);
+    ASSERT_EQ(path->setPathSegments(member2->handle(), 0, 1, &s), kNoErr);
+    ASSERT_EQ(art->disposeArt(loose->handle()), kNoErr);
+    LayerHandle l = 0;
+    ASSERT_EQ(layer->insertLayer(0, kPlaceAboveAll, &l), kNoErr);
+    core.endInvocation();
+    auto result = doc().clone();
+    ASSERT_TRUE(core.undo());
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    ASSERT_TRUE(core.redo());
+    EXPECT_TRUE(doc().equals(*result, true, &why)) << why;
+    EXPECT_FALSE(core.redo());
+    (void)after;
+}
+
+TEST_F(UndoTest, HistoryIsDroppedWhenTheDocumentChangesOutsideTheJournal) {
+    build();
+    core.beginInvocation();
+    ASSERT_EQ(art->disposeArt(loose->handle()), kNoErr);
+    core.endInvocation();
+    ASSERT_TRUE(core.canUndo());
+    doc().setSegments(member1, {});  // a direct edit the journal did not see
+    EXPECT_FALSE(core.undo());
+    EXPECT_FALSE(core.canUndo());
+}
+
+TEST_F(UndoTest, DisposingACompoundMemberAndItsCompoundUndoesInOrder) {
+    build();
+    auto before = doc().clone();
+    core.beginInvocation();
+    ArtHandle copy = 0;
+    ASSERT_EQ(art->duplicateArt(compound->handle(), kPlaceAboveAll, compound->handle(), &copy), kNoErr);
+    ArtHandle copyMember = 0;
+    ASSERT_EQ(art->getArtFirstChild(copy, &copyMember), kNoErr);
+    ASSERT_EQ(art->disposeArt(copyMember), kNoErr);
+    ASSERT_EQ(art->disposeArt(member2->handle()), kNoErr);
+    ASSERT_EQ(art->disposeArt(compound->handle()), kNoErr);
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    std::string why;
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    int16_t t;
+    EXPECT_EQ(art->getArtType(copy, &t), kBadHandleErr);
+    core.endInvocation();
+}
+
+TEST(TextStorage, EditsAtAMovingPositionKeepCharactersAndStyles) {
+    TextStorage t;
+    CharStyle a{}, b{};
+    a.size = 10;
+    b.size = 20;
+    PathStyle p{};
+    t.insert(0, "hello world", 11, a, p);
+    // Replace every character by itself with style b, walking backward (the
+    // way the character walk does), then a few edits in the middle.
+    for (size_t i = t.size(); i-- > 0;) {
+        char ch = t.charAt(i);
+        t.erase(i, 1);
+        t.insert(i, &ch, 1, b, p);
+    }
+    EXPECT_EQ(t.text(), "hello world");
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t.charStyleAt(i).size, 20);
+    t.erase(5, 6);
+    t.insert(0, ">>", 2, a, p);
+    EXPECT_EQ(t.text(), ">>hello");
+    EXPECT_EQ(t.charStyleAt(0).size, 10);
+    EXPECT_EQ(t.charStyleAt(2).size, 20);
+    TextStorage copy = t;
+    EXPECT_TRUE(copy == t);
+    copy.setCharStyle(6, 1, a);
+    EXPECT_FALSE(copy == t);
+}
+
+}  // namespace
+}  // namespace amb::host::test
