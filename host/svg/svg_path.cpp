@@ -1,0 +1,330 @@
+#include "host/svg/svg_path.h"
+
+
+#include <cmath>
+
+#include "host/svg/svg_number.h"
+
+namespace amb::host::svg {
+
+namespace {
+
+// Builds subpaths in document coordinates while the parser walks user space.
+class Builder {
+public:
+    Builder(const Affine& m, std::vector<SubPath>& out) : m_(m), out_(out) {}
+
+    RealPoint map(Point p) const {
+        Point q = p * m_;
+        return {static_cast<float>(q.x), static_cast<float>(q.y)};
+    }
+
+    void moveTo(Point p) {
+        out_.emplace_back();
+        cur_ = &out_.back();
+        RealPoint q = map(p);
+        cur_->segments.push_back({q, q, q, 0});
+        lastWasCurve_ = false;
+    }
+    void lineTo(Point p) {
+        RealPoint q = map(p);
+        cur_->segments.push_back({q, q, q, 0});
+        lastWasCurve_ = false;
+    }
+    void curveTo(Point c1, Point c2, Point p) {
+        cur_->segments.back().out = map(c1);
+        RealPoint q = map(p);
+        cur_->segments.push_back({q, map(c2), q, 0});
+        lastWasCurve_ = true;
+    }
+    void close() {
+        auto& s = cur_->segments;
+        // A curve that ends on the start anchor is the closing edge itself.
+        if (lastWasCurve_ && s.size() > 1 && s.back().p.h == s.front().p.h && s.back().p.v == s.front().p.v) {
+            s.front().in = s.back().in;
+            s.pop_back();
+        }
+        cur_->closed = true;
+        lastWasCurve_ = false;
+    }
+    bool open() const { return cur_ && !cur_->closed; }
+
+private:
+    Affine m_;
+    std::vector<SubPath>& out_;
+    SubPath* cur_ = nullptr;
+    bool lastWasCurve_ = false;
+};
+
+int argCount(char c) {
+    switch (c | 0x20) {
+        case 'm': case 'l': case 't': return 2;
+        case 'h': case 'v': return 1;
+        case 'c': return 6;
+        case 's': case 'q': return 4;
+        case 'a': return 7;
+        case 'z': return 0;
+        default: return -1;
+    }
+}
+
+void arcTo(Builder& b, Point from, double rx, double ry, double angleDeg, bool large, bool sweep, Point to) {
+    if (from == to) return;
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    if (rx == 0 || ry == 0) {
+        b.lineTo(to);
+        return;
+    }
+    // Endpoint to centre parameterisation; radii too small are scaled up.
+    const double phi = angleDeg * M_PI / 180.0, cp = std::cos(phi), sp = std::sin(phi);
+    const double dx = (from.x - to.x) / 2, dy = (from.y - to.y) / 2;
+    const double x1 = cp * dx + sp * dy, y1 = -sp * dx + cp * dy;
+    double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+    if (lambda > 1) {
+        double s = std::sqrt(lambda);
+        rx *= s;
+        ry *= s;
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+    if (large == sweep) k = -k;
+    const double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+    const double cx = cp * cx1 - sp * cy1 + (from.x + to.x) / 2, cy = sp * cx1 + cp * cy1 + (from.y + to.y) / 2;
+    auto angle = [](double ux, double uy, double vx, double vy) { return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy); };
+    double start = angle(1, 0, (x1 - cx1) / rx, (y1 - cy1) / ry);
+    double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
+    if (!sweep && delta > 0) delta -= 2 * M_PI;
+    if (sweep && delta < 0) delta += 2 * M_PI;
+    // The unit circle onto the ellipse.
+    const Affine unit = Affine::scale(rx, ry) * Affine::rotate(phi) * Affine::translate(cx, cy);
+    int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (M_PI / 2) - 1e-9)));
+    double step = delta / pieces;
+    double kk = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < pieces; ++i) {
+        double a0 = start + step * i, a1 = a0 + step;
+        double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+        Point p1 = Point(c0 - kk * s0, s0 + kk * c0) * unit;
+        Point p2 = Point(c1 + kk * s1, s1 - kk * c1) * unit;
+        Point end = i + 1 == pieces ? to : Point(c1, s1) * unit;
+        b.curveTo(p1, p2, end);
+    }
+}
+
+}  // namespace
+
+bool parsePathData(std::string_view d, const Affine& toDoc, std::vector<SubPath>& out,
+                   PathDataError& err) {
+    const char* const begin = d.data();
+    const char* const end = begin + d.size();
+    const char* p = begin;
+    Builder b(toDoc, out);
+    Point cur(0, 0), start(0, 0), lastCtrl(0, 0);
+    char prev = 0, cmd = 0;
+    double a[7];
+    auto fail = [&](const char* at, std::string what) {
+        err.offset = static_cast<size_t>(at - begin);
+        err.what = std::move(what);
+        return false;
+    };
+    p = skipWsp(p, end);
+    while (p != end) {
+        const char* cmdAt = p;
+        if (!startsNumber(*p)) {
+            if (argCount(*p) < 0) return fail(p, std::string("unknown path command '") + *p + "'");
+            cmd = *p++;
+            if (prev == 0 && (cmd | 0x20) != 'm') return fail(cmdAt, "path data must start with a moveto");
+        } else {
+            if (cmd == 0) return fail(p, "path data must start with a moveto");
+            if ((cmd | 0x20) == 'z') return fail(p, "number after closepath");
+            if (cmd == 'M') cmd = 'L';
+            if (cmd == 'm') cmd = 'l';
+        }
+        const int n = argCount(cmd);
+        const char lc = static_cast<char>(cmd | 0x20);
+        const bool rel = cmd >= 'a';
+        if (lc == 'z') {
+            if (b.open()) b.close();
+            cur = start;
+            prev = 'z';
+            p = skipWsp(p, end);
+            continue;
+        }
+        // One argument set (an implicit repeat comes back here through the loop).
+        p = skipWsp(p, end);
+        for (int i = 0; i < n; ++i) {
+            if (i) p = skipCommaWsp(p, end);
+            if (lc == 'a' && (i == 3 || i == 4)) {
+                if (p == end || (*p != '0' && *p != '1')) return fail(p, "arc flag must be 0 or 1");
+                a[i] = *p++ - '0';
+                continue;
+            }
+            NumStatus st = scanNumber(p, end, a[i]);
+            if (st == NumStatus::NotFinite) return fail(p, "number is not finite");
+            if (st == NumStatus::None) {
+                if (p == end) return fail(p, std::string("missing number for '") + cmd + "'");
+                return fail(p, std::string("expected a number for '") + cmd + "', found '" + *p + "'");
+            }
+        }
+        // A drawing command after Z starts a new subpath at the current point.
+        if (lc != 'm' && !b.open()) b.moveTo(cur);
+        Point base = rel ? cur : Point(0, 0);
+        switch (lc) {
+            case 'm':
+                cur = base + Point(a[0], a[1]);
+                start = cur;
+                b.moveTo(cur);
+                break;
+            case 'l':
+                cur = base + Point(a[0], a[1]);
+                b.lineTo(cur);
+                break;
+            case 'h':
+                cur = Point(rel ? cur.x + a[0] : a[0], cur.y);
+                b.lineTo(cur);
+                break;
+            case 'v':
+                cur = Point(cur.x, rel ? cur.y + a[0] : a[0]);
+                b.lineTo(cur);
+                break;
+            case 'c': {
+                Point c1 = base + Point(a[0], a[1]), c2 = base + Point(a[2], a[3]);
+                cur = base + Point(a[4], a[5]);
+                b.curveTo(c1, c2, cur);
+                lastCtrl = c2;
+                break;
+            }
+            case 's': {
+                Point c1 = (prev == 'c' || prev == 's') ? cur * 2 - lastCtrl : cur;
+                Point c2 = base + Point(a[0], a[1]);
+                cur = base + Point(a[2], a[3]);
+                b.curveTo(c1, c2, cur);
+                lastCtrl = c2;
+                break;
+            }
+            case 'q': case 't': {
+                Point q = lc == 'q' ? base + Point(a[0], a[1])
+                                : (prev == 'q' || prev == 't') ? cur * 2 - lastCtrl : cur;
+                Point to = lc == 'q' ? base + Point(a[2], a[3]) : base + Point(a[0], a[1]);
+                b.curveTo(cur + (q - cur) * (2.0 / 3.0), to + (q - to) * (2.0 / 3.0), to);
+                cur = to;
+                lastCtrl = q;
+                break;
+            }
+            case 'a': {
+                Point to = base + Point(a[5], a[6]);
+                arcTo(b, cur, a[0], a[1], a[2], a[3] != 0, a[4] != 0, to);
+                cur = to;
+                break;
+            }
+        }
+        prev = lc;
+        p = skipCommaWsp(p, end);
+    }
+    return true;
+}
+
+namespace {
+
+// One coordinate pair in user units, as short as the round trip allows.
+void appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc) {
+    Point u = Point(p.h, p.v) * toUser;
+    char bx[32], by[32];
+    auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
+    auto ry = std::to_chars(by, by + 32, static_cast<float>(u.y));
+    double x, y;
+    std::from_chars(bx, rx.ptr, x);
+    std::from_chars(by, ry.ptr, y);
+    Point back = Point(x, y) * toDoc;
+    if (static_cast<float>(back.x) == p.h && static_cast<float>(back.y) == p.v) {
+        out.append(bx[0] == '-' && bx[1] == '0' && rx.ptr - bx == 2 ? "0" : std::string_view(bx, rx.ptr - bx));
+        out += ' ';
+        out.append(by[0] == '-' && by[1] == '0' && ry.ptr - by == 2 ? "0" : std::string_view(by, ry.ptr - by));
+        return;
+    }
+    appendNumber(out, u.x);
+    out += ' ';
+    appendNumber(out, u.y);
+}
+
+bool straight(const PathSegment& from, const PathSegment& to) {
+    return from.out.h == from.p.h && from.out.v == from.p.v && to.in.h == to.p.h && to.in.v == to.p.v;
+}
+
+}  // namespace
+
+void writePathData(std::string& out, const std::vector<SubPath>& paths, const Affine& toUser,
+                   const Affine& toDoc) {
+    bool first = true;
+    for (const SubPath& sp : paths) {
+        const auto& s = sp.segments;
+        if (s.empty()) continue;
+        if (!first) out += ' ';
+        first = false;
+        out += 'M';
+        appendPoint(out, s[0].p, toUser, toDoc);
+        for (size_t i = 1; i < s.size(); ++i) {
+            if (straight(s[i - 1], s[i])) {
+                out += " L";
+            } else {
+                out += " C";
+                appendPoint(out, s[i - 1].out, toUser, toDoc);
+                out += ' ';
+                appendPoint(out, s[i].in, toUser, toDoc);
+                out += ' ';
+            }
+            appendPoint(out, s[i].p, toUser, toDoc);
+        }
+        if (sp.closed) {
+            if (!straight(s.back(), s[0])) {
+                out += " C";
+                appendPoint(out, s.back().out, toUser, toDoc);
+                out += ' ';
+                appendPoint(out, s[0].in, toUser, toDoc);
+                out += ' ';
+                appendPoint(out, s[0].p, toUser, toDoc);
+            }
+            out += " Z";
+        }
+    }
+}
+
+bool guessCorner(const PathSegment& s) {
+    double ix = s.in.h - s.p.h, iy = s.in.v - s.p.v, ox = s.out.h - s.p.h, oy = s.out.v - s.p.v;
+    if ((ix == 0 && iy == 0) || (ox == 0 && oy == 0)) return true;
+    double cross = ix * oy - iy * ox, dot = ix * ox + iy * oy;
+    double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
+    return !(dot < 0 && std::fabs(cross) <= 1e-3 * li * lo);
+}
+
+bool applyNodeTypes(std::string_view types, std::vector<SubPath>& paths) {
+    size_t plain = 0, withClose = 0;
+    for (const auto& sp : paths) {
+        plain += sp.segments.size();
+        withClose += sp.segments.size() + (sp.closed ? 1 : 0);
+    }
+    bool extra;
+    if (types.size() == withClose) extra = true;
+    else if (types.size() == plain) extra = false;
+    else return false;
+    for (char c : types)
+        if (c != 'c' && c != 's' && c != 'z' && c != 'a') return false;
+    size_t k = 0;
+    for (auto& sp : paths) {
+        for (auto& seg : sp.segments) seg.corner = types[k++] == 'c' ? 1 : 0;
+        if (extra && sp.closed) ++k;
+    }
+    return true;
+}
+
+std::string nodeTypes(const std::vector<SubPath>& paths) {
+    std::string t;
+    for (const auto& sp : paths) {
+        for (const auto& seg : sp.segments) t += seg.corner ? 'c' : 's';
+        if (sp.closed && !sp.segments.empty()) t += sp.segments.front().corner ? 'c' : 's';
+    }
+    return t;
+}
+
+}  // namespace amb::host::svg

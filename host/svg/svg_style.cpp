@@ -1,0 +1,358 @@
+#include "host/svg/svg_style.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/svg/svg_number.h"
+
+namespace amb::host::svg {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+struct Named {
+    const char* name;
+    unsigned rgb;
+};
+constexpr Named kNamed[] = {
+    {"black", 0x000000},   {"silver", 0xc0c0c0}, {"gray", 0x808080},    {"grey", 0x808080},
+    {"white", 0xffffff},   {"maroon", 0x800000}, {"red", 0xff0000},     {"purple", 0x800080},
+    {"fuchsia", 0xff00ff}, {"magenta", 0xff00ff}, {"green", 0x008000},  {"lime", 0x00ff00},
+    {"olive", 0x808000},   {"yellow", 0xffff00}, {"navy", 0x000080},    {"blue", 0x0000ff},
+    {"teal", 0x008080},    {"aqua", 0x00ffff},   {"cyan", 0x00ffff},    {"orange", 0xffa500},
+    {"pink", 0xffc0cb},    {"brown", 0xa52a2a},  {"gold", 0xffd700},    {"violet", 0xee82ee},
+    {"indigo", 0x4b0082},  {"darkgray", 0xa9a9a9}, {"darkgrey", 0xa9a9a9}, {"lightgray", 0xd3d3d3},
+    {"lightgrey", 0xd3d3d3}, {"darkred", 0x8b0000}, {"darkgreen", 0x006400}, {"darkblue", 0x00008b},
+    {"lightblue", 0xadd8e6}, {"steelblue", 0x4682b4}, {"skyblue", 0x87ceeb}, {"tomato", 0xff6347},
+    {"coral", 0xff7f50},   {"salmon", 0xfa8072}, {"khaki", 0xf0e68c},   {"beige", 0xf5f5dc},
+    {"tan", 0xd2b48c},     {"crimson", 0xdc143c}, {"orchid", 0xda70d6}, {"plum", 0xdda0dd},
+    {"turquoise", 0x40e0d0}, {"chocolate", 0xd2691e}, {"firebrick", 0xb22222}, {"forestgreen", 0x228b22},
+    {"seagreen", 0x2e8b57}, {"royalblue", 0x4169e1}, {"slategray", 0x708090}, {"slategrey", 0x708090},
+    {"dimgray", 0x696969}, {"dimgrey", 0x696969}, {"whitesmoke", 0xf5f5f5}, {"ivory", 0xfffff0},
+};
+
+Color rgbColor(int r, int g, int b) {
+    Color c{};
+    c.kind = kThreeColor;
+    c.c[0] = static_cast<float>(r) / 255.0f;
+    c.c[1] = static_cast<float>(g) / 255.0f;
+    c.c[2] = static_cast<float>(b) / 255.0f;
+    c.matrix = {1, 0, 0, 1, 0, 0};
+    return c;
+}
+
+int hexDigit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+}
+
+// Numbers of a functional notation "name(a, b c)"; percentages scaled by pct.
+bool parseArgs(std::string_view body, std::vector<double>& out, std::vector<bool>* percent = nullptr) {
+    const char* p = body.data();
+    const char* e = p + body.size();
+    p = skipWsp(p, e);
+    while (p != e) {
+        double v;
+        if (scanNumber(p, e, v) != NumStatus::Ok) return false;
+        bool pc = p != e && *p == '%';
+        if (pc) ++p;
+        out.push_back(v);
+        if (percent) percent->push_back(pc);
+        p = skipCommaWsp(p, e);
+    }
+    return true;
+}
+
+bool parseSrgb(std::string_view v, Color& out) {
+    if (v.empty()) return false;
+    if (v[0] == '#') {
+        std::string_view h = v.substr(1);
+        int d[6];
+        if (h.size() != 3 && h.size() != 6) return false;
+        for (size_t i = 0; i < h.size(); ++i)
+            if ((d[i] = hexDigit(h[i])) < 0) return false;
+        out = h.size() == 3 ? rgbColor(d[0] * 17, d[1] * 17, d[2] * 17)
+                            : rgbColor(d[0] * 16 + d[1], d[2] * 16 + d[3], d[4] * 16 + d[5]);
+        return true;
+    }
+    if (v.size() > 4 && iequals(v.substr(0, 4), "rgb(") && v.back() == ')') {
+        std::vector<double> a;
+        std::vector<bool> pc;
+        if (!parseArgs(v.substr(4, v.size() - 5), a, &pc) || a.size() != 3) return false;
+        int c[3];
+        for (int i = 0; i < 3; ++i) {
+            double x = pc[i] ? a[i] * 2.55 : a[i];
+            c[i] = static_cast<int>(std::lround(std::clamp(x, 0.0, 255.0)));
+        }
+        out = rgbColor(c[0], c[1], c[2]);
+        return true;
+    }
+    for (const Named& n : kNamed)
+        if (iequals(v, n.name)) {
+            out = rgbColor(static_cast<int>(n.rgb >> 16), static_cast<int>((n.rgb >> 8) & 255),
+                           static_cast<int>(n.rgb & 255));
+            return true;
+        }
+    return false;
+}
+
+Color cmykColor(const double* a) {
+    Color c{};
+    c.kind = kFourColor;
+    for (int i = 0; i < 4; ++i) c.c[i] = static_cast<float>(a[i]);
+    c.matrix = {1, 0, 0, 1, 0, 0};
+    return c;
+}
+
+}  // namespace
+
+bool parsePaint(std::string_view value, Paint& out) {
+    std::string_view v = trim(value);
+    out = Paint{};
+    if (v == "none") {
+        out.type = Paint::Type::None;
+        return true;
+    }
+    if (iequals(v, "currentColor")) {
+        out.type = Paint::Type::CurrentColor;
+        return true;
+    }
+    if (v.size() > 4 && v.substr(0, 4) == "url(") {
+        size_t close = v.find(')');
+        if (close == std::string_view::npos) return false;
+        std::string_view ref = trim(v.substr(4, close - 4));
+        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
+        if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
+        out.type = Paint::Type::Url;
+        out.text = std::string(v);
+        out.urlId = std::string(ref);
+        return true;
+    }
+    if (v.size() > 12 && iequals(v.substr(0, 12), "device-cmyk(") && v.back() == ')') {
+        std::vector<double> a;
+        std::vector<bool> pc;
+        if (!parseArgs(v.substr(12, v.size() - 13), a, &pc) || a.size() < 4) return false;
+        for (int i = 0; i < 4; ++i)
+            if (pc[i]) a[i] /= 100;
+        out.type = Paint::Type::Color;
+        out.color = cmykColor(a.data());
+        return true;
+    }
+    // "<srgb> [icc-color(profile, components...)]"
+    size_t icc = v.find("icc-color(");
+    std::string_view base = trim(icc == std::string_view::npos ? v : v.substr(0, icc));
+    if (!parseSrgb(base, out.color)) return false;
+    out.type = Paint::Type::Color;
+    if (icc != std::string_view::npos) {
+        std::string_view body = v.substr(icc + 10);
+        size_t close = body.find(')');
+        size_t comma = body.find(',');
+        if (close != std::string_view::npos && comma != std::string_view::npos && comma < close) {
+            std::vector<double> a;
+            if (parseArgs(body.substr(comma + 1, close - comma - 1), a) && a.size() == 4)
+                out.color = cmykColor(a.data());
+        }
+    }
+    return true;
+}
+
+void fallbackRgb(const Color& c, int rgb[3]) {
+    double r = 0, g = 0, b = 0;
+    switch (c.kind) {
+        case kGrayColor: r = g = b = 1.0 - c.c[0]; break;
+        case kFourColor:
+            r = (1.0 - c.c[0]) * (1.0 - c.c[3]);
+            g = (1.0 - c.c[1]) * (1.0 - c.c[3]);
+            b = (1.0 - c.c[2]) * (1.0 - c.c[3]);
+            break;
+        case kThreeColor: r = c.c[0]; g = c.c[1]; b = c.c[2]; break;
+        default: break;
+    }
+    double v[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::lround(std::clamp(v[i], 0.0, 1.0) * 255.0));
+}
+
+std::string hexColor(const int rgb[3]) {
+    static const char* digits = "0123456789abcdef";
+    std::string s = "#";
+    for (int i = 0; i < 3; ++i) {
+        s += digits[(rgb[i] >> 4) & 15];
+        s += digits[rgb[i] & 15];
+    }
+    return s;
+}
+
+bool hexExact(const Color& c) {
+    if (c.kind != kThreeColor) return false;
+    for (int i = 0; i < 3; ++i) {
+        float x = c.c[i];
+        if (!(x >= 0.0f && x <= 1.0f)) return false;
+        long k = std::lround(static_cast<double>(x) * 255.0);
+        float back = static_cast<float>(k) / 255.0f;
+        if (std::memcmp(&back, &x, sizeof x) != 0) return false;
+    }
+    return true;
+}
+
+std::string exactColorText(const Color& c) {
+    std::string s;
+    int n = 0;
+    switch (c.kind) {
+        case kGrayColor: s = "gray"; n = 1; break;
+        case kFourColor: s = "cmyk"; n = 4; break;
+        case kThreeColor: s = "rgb"; n = 3; break;
+        default: return {};
+    }
+    for (int i = 0; i < n; ++i) {
+        s += ' ';
+        appendNumber(s, c.c[i]);
+    }
+    return s;
+}
+
+bool parseExactColor(std::string_view text, Color& out) {
+    text = trim(text);
+    int n;
+    int32_t kind;
+    size_t skip;
+    if (text.substr(0, 5) == "gray ") { kind = kGrayColor; n = 1; skip = 5; }
+    else if (text.substr(0, 5) == "cmyk ") { kind = kFourColor; n = 4; skip = 5; }
+    else if (text.substr(0, 4) == "rgb ") { kind = kThreeColor; n = 3; skip = 4; }
+    else return false;
+    Color c{};
+    c.kind = kind;
+    c.matrix = {1, 0, 0, 1, 0, 0};
+    const char* p = text.data() + skip;
+    const char* e = text.data() + text.size();
+    for (int i = 0; i < n; ++i) {
+        p = skipWsp(p, e);
+        auto r = std::from_chars(p, e, c.c[i]);
+        if (r.ec != std::errc() || !std::isfinite(c.c[i])) return false;
+        p = r.ptr;
+    }
+    if (skipWsp(p, e) != e) return false;
+    out = c;
+    return true;
+}
+
+bool parseLength(std::string_view text, double& out, double percentBase) {
+    text = trim(text);
+    const char* p = text.data();
+    const char* e = p + text.size();
+    double v;
+    if (scanNumber(p, e, v) != NumStatus::Ok) return false;
+    std::string_view unit(p, static_cast<size_t>(e - p));
+    unit = trim(unit);
+    double f;
+    if (unit.empty() || unit == "px") f = 1;
+    else if (unit == "pt") f = 96.0 / 72.0;
+    else if (unit == "pc") f = 16;
+    else if (unit == "mm") f = 96.0 / 25.4;
+    else if (unit == "cm") f = 96.0 / 2.54;
+    else if (unit == "in") f = 96;
+    else if (unit == "em") f = 16;
+    else if (unit == "ex") f = 8;
+    else if (unit == "%") {
+        if (percentBase <= 0) return false;
+        f = percentBase / 100;
+    } else return false;
+    out = v * f;
+    return std::isfinite(out);
+}
+
+bool parseTransform(std::string_view text, Affine& out) {
+    const char* p = text.data();
+    const char* e = p + text.size();
+    Affine total = Affine::identity();
+    p = skipCommaWsp(p, e);
+    while (p != e) {
+        const char* nameStart = p;
+        while (p != e && std::isalpha(static_cast<unsigned char>(*p))) ++p;
+        std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+        p = skipWsp(p, e);
+        if (p == e || *p != '(') return false;
+        const char* close = static_cast<const char*>(std::memchr(p, ')', static_cast<size_t>(e - p)));
+        if (!close) return false;
+        std::vector<double> a;
+        if (!parseArgs(std::string_view(p + 1, static_cast<size_t>(close - p - 1)), a)) return false;
+        Affine m;
+        const double deg = M_PI / 180.0;
+        if (name == "matrix" && a.size() == 6) m = Affine{a[0], a[1], a[2], a[3], a[4], a[5]};
+        else if (name == "translate" && (a.size() == 1 || a.size() == 2))
+            m = Affine::translate(a[0], a.size() == 2 ? a[1] : 0);
+        else if (name == "scale" && (a.size() == 1 || a.size() == 2))
+            m = Affine::scale(a[0], a.size() == 2 ? a[1] : a[0]);
+        else if (name == "rotate" && (a.size() == 1 || a.size() == 3)) {
+            m = Affine::rotate(a[0] * deg);
+            if (a.size() == 3) m = Affine::translate(-a[1], -a[2]) * m * Affine::translate(a[1], a[2]);
+        } else if (name == "skewX" && a.size() == 1) m = Affine{1, 0, std::tan(a[0] * deg), 1, 0, 0};
+        else if (name == "skewY" && a.size() == 1) m = Affine{1, std::tan(a[0] * deg), 0, 1, 0, 0};
+        else return false;
+        total = m * total;  // "A B" applies B first
+        p = skipCommaWsp(close + 1, e);
+    }
+    for (double v : {total.a, total.b, total.c, total.d, total.e, total.f})
+        if (!std::isfinite(v)) return false;
+    out = total;
+    return true;
+}
+
+std::string transformText(const Affine& m) {
+    std::string s = "matrix(";
+    bool first = true;
+    for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
+        if (!first) s += ' ';
+        first = false;
+        appendNumber(s, v);
+    }
+    s += ')';
+    return s;
+}
+
+std::vector<std::pair<std::string, std::string>> parseStyleAttr(std::string_view style) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t pos = 0;
+    while (pos < style.size()) {
+        size_t semi = style.find(';', pos);
+        if (semi == std::string_view::npos) semi = style.size();
+        std::string_view decl = style.substr(pos, semi - pos);
+        size_t colon = decl.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view name = trim(decl.substr(0, colon));
+            std::string_view value = trim(decl.substr(colon + 1));
+            if (!name.empty()) out.emplace_back(std::string(name), std::string(value));
+        }
+        pos = semi + 1;
+    }
+    return out;
+}
+
+std::string styleAttrText(const std::vector<std::pair<std::string, std::string>>& decls) {
+    std::string s;
+    for (const auto& [name, value] : decls) {
+        if (!s.empty()) s += ';';
+        s += name;
+        s += ':';
+        s += value;
+    }
+    return s;
+}
+
+}  // namespace amb::host::svg

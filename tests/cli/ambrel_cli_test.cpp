@@ -1,0 +1,156 @@
+// The ambrel command line end to end with the real Kinkwell module.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/core/document.h"
+#include "host/svg/svg_io.h"
+
+namespace fs = std::filesystem;
+using namespace amb;
+using namespace amb::host;
+
+namespace {
+
+const fs::path kTmp = fs::path(AMB_BINARY_DIR) / "cli-test";
+
+struct CliRun {
+    int code;
+    std::string err;
+};
+
+CliRun ambrel(const std::string& args) {
+    fs::create_directories(kTmp);
+    std::string errFile = (kTmp / "stderr.txt").string();
+    std::string cmd = std::string(AMB_BINARY_DIR) + "/ambrel --plugins " + AMB_PLUGIN_DIR + " " + args + " 2>" + errFile +
+                      " >" + (kTmp / "stdout.txt").string();
+    int rc = std::system(cmd.c_str());
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return {WEXITSTATUS(rc), ss.str()};
+}
+
+std::string write(const std::string& name, const std::string& text) {
+    fs::create_directories(kTmp);
+    std::string p = (kTmp / name).string();
+    std::ofstream(p) << text;
+    return p;
+}
+
+// Two curved paths, every handle off its anchor.
+const char* kArt =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\">"
+    "<path id=\"a\" d=\"M10 10 C20 0 30 0 40 10 C50 20 50 30 40 40 C30 50 20 50 10 40\"/>"
+    "<path id=\"b\" d=\"M60 60 C70 50 80 50 90 60\"/></svg>";
+
+std::vector<PathSegment> segments(const std::string& file, const std::string& id) {
+    Document doc;
+    auto src = svg::readSvgFile(file, doc);
+    Art* a = doc.findById(id);
+    return a ? a->segments() : std::vector<PathSegment>{};
+}
+
+bool onAnchor(const PathSegment& s) {
+    return s.in.h == s.p.h && s.in.v == s.p.v && s.out.h == s.p.h && s.out.v == s.p.v;
+}
+
+}  // namespace
+
+TEST(AmbrelCli, DefaultsPullEveryHandleOntoItsAnchor) {
+    std::string in = write("art.svg", kArt), out = (kTmp / "out.svg").string();
+    fs::remove(out);
+    CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --png " + (kTmp / "out.png").string() + " --width 64");
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* id : {"a", "b"})
+        for (const PathSegment& s : segments(out, id)) EXPECT_TRUE(onAnchor(s)) << id;
+    EXPECT_GT(fs::file_size(kTmp / "out.png"), 0u);
+}
+
+TEST(AmbrelCli, SkipPatternSelectionPresetAndRepeat) {
+    std::string in = write("art.svg", kArt), out = (kTmp / "skip.svg").string();
+    // Process 1, skip 1: points 0 and 2 change, 1 and 3 keep their handles; only #a is selected.
+    std::string preset = (kTmp / "skip.preset").string();
+    CliRun r = ambrel("apply Kinkwell... " + in + " -o " + out + " --select '#a' --set 4=1 --set 5=1 --save-preset " + preset);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto s = segments(out, "a");
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_TRUE(onAnchor(s[0]));
+    EXPECT_FALSE(onAnchor(s[1]));
+    EXPECT_TRUE(onAnchor(s[2]));
+    EXPECT_FALSE(onAnchor(s[3]));
+    EXPECT_FALSE(onAnchor(segments(out, "b")[0]));
+    // The preset replays the same actions.
+    std::string again = (kTmp / "preset.svg").string();
+    ASSERT_EQ(ambrel("apply amb_kinkwell " + in + " -o " + again + " --select '#a' --preset " + preset).code, 0);
+    auto p = segments(again, "a");
+    for (size_t i = 0; i < s.size(); ++i) EXPECT_TRUE(sameBits(s[i], p[i])) << i;
+    // 200 % twice more (linked) quadruples... from 200 %: each run doubles the reach.
+    std::string rep = (kTmp / "repeat.svg").string();
+    ASSERT_EQ(ambrel("apply kinkwell " + in + " -o " + rep + " --set 16=1 --set 8=200 --repeat 2").code, 0);
+    auto orig = segments(in, "b"), tripled = segments(rep, "b");
+    EXPECT_NEAR(tripled[0].out.h - tripled[0].p.h, 8 * (orig[0].out.h - orig[0].p.h), 1e-3);
+}
+
+TEST(AmbrelCli, CancelWritesTheDocumentUnchanged) {
+    std::string in = write("art.svg", kArt), out = (kTmp / "cancel.svg").string();
+    CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --set 8=50 --cancel");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("cancelled"), std::string::npos);
+    auto a = segments(in, "a"), b = segments(out, "a");
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(sameBits(a[i], b[i]));
+}
+
+TEST(AmbrelCli, BadInputFailsWithOneLineAndWritesNothing) {
+    std::string in = write("art.svg", kArt);
+    std::string bad = write("bad.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 Q\"/></svg>");
+    std::string notSvg = write("note.svg", "<note/>");
+    struct Case {
+        std::string args, expect;
+    };
+    const std::string out = (kTmp / "never.svg").string();
+    const Case cases[] = {
+        {"apply kinkwell " + (kTmp / "missing.svg").string() + " -o " + out, "cannot open"},
+        {"apply kinkwell " + bad + " -o " + out, "bad.svg:1:"},
+        {"apply kinkwell " + notSvg + " -o " + out, "not an SVG file"},
+        {"apply frobnicate " + in + " -o " + out, "amb_kinkwell"},
+        {"apply kinkwell " + in + " -o " + out + " --set 99=1", "no item 99"},
+        {"apply kinkwell " + in + " -o " + out + " --set 8=abc", "8"},
+        {"apply kinkwell " + in + " -o " + in, "refusing to overwrite"},
+        {"apply kinkwell " + in + " -o " + out + " --select '#nope'", "nope"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(out);
+        CliRun r = ambrel(c.args);
+        EXPECT_NE(r.code, 0);
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST(AmbrelCli, ListDialogInspectRenderDemo) {
+    std::string in = write("art.svg", kArt);
+    ASSERT_EQ(ambrel("list").code, 0);
+    ASSERT_EQ(ambrel("dialog kinkwell").code, 0);
+    std::ifstream d(kTmp / "stdout.txt");
+    std::stringstream ds;
+    ds << d.rdbuf();
+    EXPECT_NE(ds.str().find("\"Kinked\""), std::string::npos);
+    ASSERT_EQ(ambrel("inspect " + in).code, 0);
+    std::ifstream j(kTmp / "stdout.txt");
+    std::stringstream js;
+    js << j.rdbuf();
+    EXPECT_NE(js.str().find("\"id\":\"a\""), std::string::npos);
+    ASSERT_EQ(ambrel("render " + in + " -o " + (kTmp / "r.png").string() + " --width 50").code, 0);
+    fs::path demo = kTmp / "demo";
+    CliRun r = ambrel("demo -o " + demo.string() + " --width 64");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(demo / "index.html"));
+}

@@ -1,0 +1,348 @@
+// SVG reading and writing: path grammar, shapes, transforms, units, layers,
+// node types, colour kinds, round trips and bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/core/document.h"
+#include "host/svg/svg_io.h"
+#include "host/svg/svg_path.h"
+
+using namespace amb;
+using namespace amb::host;
+namespace svg = amb::host::svg;
+
+namespace {
+
+// A page of 100 x 100 user units shown as 100 x 100 pt.
+std::string page(const std::string& body, const std::string& extra = "") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+           "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" "
+           "width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\"" +
+           extra + ">" + body + "</svg>";
+}
+
+struct Loaded {
+    std::unique_ptr<Document> doc = std::make_unique<Document>();
+    svg::SvgSourcePtr src;
+};
+
+Loaded load(const std::string& text) {
+    Loaded l;
+    l.src = svg::readSvgText(text, "test.svg", *l.doc);
+    return l;
+}
+
+std::vector<Art*> paths(const Document& doc) {
+    std::vector<Art*> out;
+    doc.forEachArt([&](Art& a) {
+        if (a.hasSegments()) out.push_back(&a);
+        return true;
+    });
+    return out;
+}
+
+void expectNear(RealPoint p, double h, double v) {
+    EXPECT_NEAR(p.h, h, 1e-4);
+    EXPECT_NEAR(p.v, v, 1e-4);
+}
+
+// Writes, reads back and checks the document is the same; returns the text.
+std::string roundTrip(const Loaded& l) {
+    std::string out = svg::writeSvg(*l.doc, l.src.get());
+    Loaded again = load(out);
+    std::string why;
+    EXPECT_TRUE(l.doc->equals(*again.doc, false, &why)) << why << "\n" << out;
+    EXPECT_EQ(svg::writeSvg(*again.doc, again.src.get()), out);
+    return out;
+}
+
+}  // namespace
+
+TEST(SvgPath, EveryCommandAbsoluteAndRelative) {
+    struct Case {
+        const char* d;
+        size_t segments;
+        bool closed;
+        double lastH, lastV;  // last anchor in user units (y down)
+    };
+    const Case cases[] = {
+        {"M10 10 L20 10 H30 V20 Z", 4, true, 30, 20},
+        {"m10 10 l10 0 h10 v10 z", 4, true, 30, 20},
+        {"M10 10 20 10 30 10", 3, false, 30, 10},           // implicit lineto after moveto
+        {"m10 10 10 0 10 0", 3, false, 30, 10},
+        {"M0 0C10 0 20 10 20 20S30 40 40 40", 3, false, 40, 40},
+        {"M0 0c10 0 20 10 20 20s10 20 20 20", 3, false, 40, 40},
+        {"M0 0Q10 0 10 10T20 20", 3, false, 20, 20},
+        {"M0 0q10 0 10 10t10 10", 3, false, 20, 20},
+        {"M0,0 L1e1,0 l-.5-.5", 3, false, 9.5, -0.5},     // exponents, packed signs
+        {"M10 50A40 40 0 0 1 90 50", 3, false, 90, 50},    // half circle: two quarters
+        {"M10 50a40 40 0 1110 0", 5, false, 20, 50},       // packed arc flags, large arc: 4 pieces
+        {"M0 0H10M20 20H30", 4, false, 30, 20},            // two subpaths: a compound of two
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        Loaded l = load(page(std::string("<path d=\"") + c.d + "\"/>"));
+        auto ps = paths(*l.doc);
+        ASSERT_FALSE(ps.empty());
+        size_t n = 0;
+        for (Art* p : ps) n += p->segments().size();
+        EXPECT_EQ(n, c.segments);
+        EXPECT_EQ(ps.back()->closed(), c.closed);
+        expectNear(ps.back()->segments().back().p, c.lastH, 100 - c.lastV);
+        roundTrip(l);
+    }
+}
+
+TEST(SvgPath, ClosingCurveFoldsIntoFirstSegment) {
+    Loaded l = load(page("<path d=\"M0 50 C0 0 100 0 100 50 C100 100 0 100 0 50 Z\"/>"));
+    auto ps = paths(*l.doc);
+    ASSERT_EQ(ps.size(), 1u);
+    ASSERT_EQ(ps[0]->segments().size(), 2u);
+    expectNear(ps[0]->segments()[0].in, 0, 0);  // the closing curve's second handle
+    roundTrip(l);
+}
+
+TEST(SvgPath, QuarterArcUsesCircleHandles) {
+    Loaded l = load(page("<path d=\"M100 50 A50 50 0 0 1 50 100\"/>"));
+    auto s = paths(*l.doc)[0]->segments();
+    ASSERT_EQ(s.size(), 2u);
+    const double k = 0.5522847498 * 50;
+    expectNear(s[0].out, 100, 100 - (50 + k));
+    expectNear(s[1].in, 50 + k, 0);
+}
+
+TEST(SvgRead, YFlipUnitsAndViewBox) {
+    // 210 mm wide page, viewBox in mm: 1 user unit = 1 mm = 72/25.4 pt.
+    Loaded l = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                    "viewBox=\"0 0 210 297\"><path d=\"M10 20 L30 20\"/></svg>");
+    const double mm = 72 / 25.4;
+    EXPECT_NEAR(l.doc->setup().width, 210 * mm, 1e-3);
+    EXPECT_NEAR(l.doc->setup().height, 297 * mm, 1e-3);
+    auto s = paths(*l.doc)[0]->segments();
+    expectNear(s[0].p, 10 * mm, (297 - 20) * mm);
+    // No viewBox: px at 96 dpi.
+    Loaded px = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"200\">"
+                     "<path d=\"M40 20 H80\"/></svg>");
+    expectNear(paths(*px.doc)[0]->segments()[0].p, 30, 150 - 15);
+}
+
+TEST(SvgRead, NestedTransformsAppliedToGeometryAndKeptOnWrite) {
+    Loaded l = load(page("<g transform=\"translate(10,10)\"><g transform=\"scale(2) rotate(90)\">"
+                         "<path id=\"p\" transform=\"matrix(1 0 0 1 5 0)\" d=\"M0 0 L10 0\" "
+                         "style=\"stroke:#000;stroke-width:1.5\"/></g></g>"));
+    auto p = paths(*l.doc);
+    ASSERT_EQ(p.size(), 1u);
+    // (0,0) -> (5,0) -> rotate 90 -> (0,5) -> scale 2 -> (0,10) -> (10,20)
+    expectNear(p[0]->segments()[0].p, 10, 80);
+    expectNear(p[0]->segments()[1].p, 10, 100 - 40);
+    EXPECT_FLOAT_EQ(p[0]->style().stroke.width, 3.0f);
+    // A changed path is written in its own coordinates under the same transforms.
+    auto segs = p[0]->segments();
+    segs[1].p = segs[1].in = segs[1].out = RealPoint{30, 60};
+    l.doc->setSegments(p[0], segs);
+    std::string out = roundTrip(l);
+    EXPECT_NE(out.find("transform=\"scale(2) rotate(90)\""), std::string::npos);
+}
+
+TEST(SvgRead, ShapesBecomePaths) {
+    Loaded l = load(page("<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\"/>"
+                         "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" rx=\"2\"/>"
+                         "<circle cx=\"50\" cy=\"50\" r=\"10\"/><ellipse cx=\"50\" cy=\"50\" rx=\"10\" ry=\"5\"/>"
+                         "<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\"/>"
+                         "<polyline points=\"0,0 10,0 10,10\"/><polygon points=\"0 0 10 0 10 10\"/>"));
+    auto ps = paths(*l.doc);
+    ASSERT_EQ(ps.size(), 7u);
+    const size_t counts[] = {4, 8, 4, 4, 2, 3, 3};
+    const bool closed[] = {true, true, true, true, false, false, true};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(ps[i]->segments().size(), counts[i]) << i;
+        EXPECT_EQ(ps[i]->closed(), closed[i]) << i;
+    }
+    EXPECT_FALSE(ps[2]->segments()[0].corner);  // a circle's points are smooth
+    // Unchanged shapes stay shapes; a changed one becomes a path.
+    std::string out = svg::writeSvg(*l.doc, l.src.get());
+    EXPECT_NE(out.find("<circle cx=\"50\""), std::string::npos);
+    auto segs = ps[0]->segments();
+    segs[0].p.h += 1;
+    l.doc->setSegments(ps[0], segs);
+    out = roundTrip(l);
+    EXPECT_EQ(out.find("width=\"20\" height=\"10\"/>"), out.rfind("width=\"20\" height=\"10\"/>"));
+}
+
+TEST(SvgRead, LayersAndContentOutsideLayers) {
+    Loaded l = load(page("<defs id=\"d\"/><path id=\"loose\" d=\"M0 0H1\"/>"
+                         "<g inkscape:groupmode=\"layer\" inkscape:label=\"Back\" id=\"l1\"><path d=\"M0 0H2\"/></g>"
+                         "<g inkscape:groupmode=\"layer\" inkscape:label=\"Front\" style=\"display:none\" "
+                         "sodipodi:insensitive=\"true\"><g id=\"grp\"><path d=\"M0 0H3\"/></g></g>"));
+    auto layers = l.doc->layers();
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[1]->title(), "Back");
+    EXPECT_EQ(layers[2]->title(), "Front");
+    EXPECT_FALSE(layers[2]->visible());
+    EXPECT_TRUE(layers[2]->locked());
+    ASSERT_NE(l.doc->findById("grp"), nullptr);
+    EXPECT_EQ(l.doc->findById("grp")->type(), kGroupArt);
+    std::string out = roundTrip(l);
+    EXPECT_NE(out.find("<defs id=\"d\"/>"), std::string::npos);
+    EXPECT_LT(out.find("id=\"loose\""), out.find("inkscape:label=\"Back\""));
+}
+
+TEST(SvgRead, NodeTypesCarryCornerFlags) {
+    Loaded l = load(page("<path sodipodi:nodetypes=\"cszc\" d=\"M0 0 C10 0 10 0 20 0 C30 0 30 0 40 0 Z\"/>"));
+    auto s = paths(*l.doc)[0]->segments();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(s[0].corner);
+    EXPECT_FALSE(s[1].corner);
+    EXPECT_FALSE(s[2].corner);
+    s[1].corner = 1;
+    l.doc->setSegments(paths(*l.doc)[0], s);
+    std::string out = roundTrip(l);
+    EXPECT_NE(out.find("sodipodi:nodetypes=\"ccsc\""), std::string::npos);
+}
+
+TEST(SvgColor, KindsAndExactComponentsSurvive) {
+    Loaded l = load(page("<path id=\"a\" d=\"M0 0H1\" fill=\"#336699\" stroke=\"url(#g)\"/>"
+                         "<path id=\"b\" d=\"M0 0H1\" style=\"fill:device-cmyk(0.1, 0.2, 0.3, 0.4);stroke:none\"/>",
+                         ""));
+    Art* a = l.doc->findById("a");
+    Art* b = l.doc->findById("b");
+    EXPECT_EQ(a->style().fill.color.kind, kThreeColor);
+    EXPECT_FLOAT_EQ(a->style().fill.color.c[0], 0x33 / 255.0f);
+    EXPECT_EQ(a->style().stroke.color.kind, kGradientColor);
+    EXPECT_EQ(b->style().fill.color.kind, kFourColor);
+    EXPECT_FLOAT_EQ(b->style().fill.color.c[3], 0.4f);
+    EXPECT_FALSE(b->style().strokePaint);
+    // Components outside 0 to 1, every kind.
+    const Color colors[] = {
+        {kGrayColor, {1.25f, 0, 0, 0}, 0, 0, {1, 0, 0, 1, 0, 0}},
+        {kFourColor, {-0.1f, 0.2f, 1.7f, 0.33333334f}, 0, 0, {1, 0, 0, 1, 0, 0}},
+        {kThreeColor, {0.1f, -2.0f, 0.123456789f, 0}, 0, 0, {1, 0, 0, 1, 0, 0}},
+    };
+    for (const Color& c : colors) {
+        PathStyle s = b->style();
+        s.fill.color = c;
+        s.strokePaint = 1;
+        s.stroke.color = c;
+        l.doc->setStyle(b, s);
+        std::string out = roundTrip(l);
+        EXPECT_NE(out.find("url(#g)"), std::string::npos);
+    }
+}
+
+TEST(SvgWrite, UntouchedContentIsWrittenAsRead) {
+    const std::string body =
+        "<metadata id=\"m\"><x>y</x></metadata>"
+        "<g id=\"g1\" opacity=\"0.5\"><path id=\"p\" d=\"m 1,2 3,4\" fill-opacity=\"0.3\"/>"
+        "<text id=\"t\" x=\"1\" y=\"2\"><tspan>a</tspan> <tspan>b</tspan></text></g>";
+    Loaded l = load(page(body));
+    std::string out = roundTrip(l);
+    for (const char* piece : {"<metadata id=\"m\"><x>y</x></metadata>", "<path id=\"p\" d=\"m 1,2 3,4\" fill-opacity=\"0.3\"/>",
+                              "<text id=\"t\" x=\"1\" y=\"2\"><tspan>a</tspan> <tspan>b</tspan></text>"})
+        EXPECT_NE(out.find(piece), std::string::npos) << piece;
+    // Text stays out of the document (and so out of the filters' reach) for now.
+    l.doc->forEachArt([](Art& a) {
+        EXPECT_FALSE(a.isText());
+        return true;
+    });
+}
+
+TEST(SvgWrite, DocumentMadeInMemory) {
+    Document doc;
+    doc.setPageSize(200, 100);
+    Layer* layer = doc.addLayer("Art");
+    Art* p = doc.addArt(layer, kPathArt);
+    doc.setSegments(p, {{{10, 10}, {10, 10}, {20, 30}, 1}, {{50, 90}, {40, 90}, {50, 90}, 0}});
+    doc.setClosed(p, true);
+    PathStyle s = p->style();
+    s.fillPaint = 1;
+    s.fill.color = {kFourColor, {0.5f, 0, 1, 0}, 0, 0, {1, 0, 0, 1, 0, 0}};
+    doc.setStyle(p, s);
+    std::string out = svg::writeSvg(doc, nullptr);
+    Loaded back = load(out);
+    std::string why;
+    EXPECT_TRUE(doc.equals(*back.doc, false, &why)) << why << "\n" << out;
+}
+
+TEST(SvgRead, BadInputNamesTheFileAndPlace) {
+    struct Case {
+        std::string text;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0\"></svg>", "test.svg:1:"},
+        {"<html/>", "not an SVG file"},
+        {page("\n<path id=\"p\" d=\"M0 0 X 1\"/>"), "test.svg:2:1: <path id=\"p\">: d offset 5: unknown path command 'X'"},
+        {page("<path d=\"M0 0 L1e999 0\"/>"), "d offset 6: number is not finite"},
+        {page("<path d=\"M0 0 L1\"/>"), "missing number"},
+        {page("<path d=\"L0 0\"/>"), "must start with a moveto"},
+        {page("<path d=\"M0 0 A1 1 0 2 1 5 5\"/>"), "arc flag"},
+        {page("<path d=\"M0 0 L1e39 0\"/>"), "out of range"},
+        {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\""},
+        {page("<polygon points=\"0,0 1,x\"/>"), "points offset"},
+        {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Document doc;
+        try {
+            svg::readSvgText(c.text, "test.svg", doc);
+            ADD_FAILURE() << "no error";
+        } catch (const svg::SvgError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+            EXPECT_EQ(msg.find('\n'), std::string::npos);
+            EXPECT_EQ(msg.rfind("test.svg", 0), 0u) << msg;
+        }
+    }
+    Document doc;
+    EXPECT_THROW(svg::readSvgFile("/nonexistent/x.svg", doc), svg::SvgError);
+}
+
+TEST(SvgRead, DeepNestingIsRefusedNotCrashing) {
+    auto nested = [](int depth) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += "<g>";
+        s += "<path d=\"M0 0H1\"/>";
+        for (int i = 0; i < depth; ++i) s += "</g>";
+        return page(s);
+    };
+    Document ok;
+    EXPECT_NO_THROW(svg::readSvgText(nested(svg::kMaxNesting - 1), "deep.svg", ok));
+    Document deep;
+    try {
+        svg::readSvgText(nested(200000), "deep.svg", deep);
+        ADD_FAILURE() << "no error";
+    } catch (const svg::SvgError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos);
+    }
+    // Deep unmodelled content is kept, not walked.
+    std::string meta;
+    for (int i = 0; i < 100000; ++i) meta += "<m>";
+    meta += "x";
+    for (int i = 0; i < 100000; ++i) meta += "</m>";
+    Document keep;
+    auto src = svg::readSvgText(page("<metadata>" + meta + "</metadata>"), "deep.svg", keep);
+    EXPECT_NE(svg::writeSvg(keep, src.get()).find(meta), std::string::npos);
+}
+
+TEST(SvgWrite, AtomicWriteLeavesNoPartialFile) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(AMB_BINARY_DIR) / "svg-atomic";
+    fs::create_directories(dir);
+    fs::path target = dir / "out.svg";
+    svg::writeFileAtomically(target.string(), "old");
+    svg::writeFileAtomically(target.string(), "new contents");
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "new contents");
+    EXPECT_THROW(svg::writeFileAtomically((dir / "missing" / "x.svg").string(), "x"), svg::SvgError);
+    size_t files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 1u);  // no temporary left behind
+}
