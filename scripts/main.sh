@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs, configures, builds and runs the main job: the demo of the host and
-# the modules of the plug-in folder.
+# Installs, configures, builds and runs the main job: `ambrel demo`, every built
+# filter on the bundled artwork, with before and after pictures in build/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-"${AMB_BUILD_DIR:-build}"/apps/ambrel-demo/ambrel-demo --plugins "${AMB_BUILD_DIR:-build}"/plugins
+build=${AMB_BUILD_DIR:-build}
+"$build"/ambrel demo -o "$build"/demo
+echo "demo written to $build/demo/index.html"
