@@ -48,6 +48,8 @@ struct Twin {
 void copyToTwin(AdmItemRef notified, const Twin* twins, int32_t count);
 
 // The preview step of the values-changed notifier, after the record was read.
+// Runs the effect as a preview when Preview is on; a run that fails leaves
+// previewApplied 0, so the go step runs the effect again and reports the failure.
 void previewStep(AdmDialogRef dialog);
 
 // Notify procs.

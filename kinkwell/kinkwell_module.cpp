@@ -1,0 +1,54 @@
+// Kinkwell's part of the shell: record layout, defaults and hooks.
+#include <cstddef>
+
+#include "kinkwell/kinkwell.h"
+
+namespace amb::kinkwell {
+
+void writeDefaults(KinkwellParams* record) {
+    record->preview = 1;
+    record->skipCount = 0;
+    record->processCount = 1;
+    record->inHorizontal = 0.0f;
+    record->inVertical = 0.0f;
+    record->outHorizontal = 0.0f;
+    record->outVertical = 0.0f;
+    record->linkHandles = 0;
+}
+
+namespace {
+
+ErrorCode initRecord(void* record, const FilterMessage* message) {
+    auto* p = static_cast<KinkwellParams*>(record);
+    writeDefaults(p);
+    p->previewApplied = 0;
+    p->pluginRef = message->d.pluginRef;
+    p->dialogBoundsSaved = 0;
+    return kNoErr;
+}
+
+void resetRecord(void* record) {
+    auto* p = static_cast<KinkwellParams*>(record);
+    writeDefaults(p);
+    p->previewApplied = 0;
+}
+
+}  // namespace
+
+}  // namespace amb::kinkwell
+
+namespace amb {
+
+const FilterSpec kFilter = {
+    kKinkwell,
+    static_cast<int32_t>(sizeof(kinkwell::KinkwellParams)),
+    {offsetof(kinkwell::KinkwellParams, preview), offsetof(kinkwell::KinkwellParams, goMode),
+     offsetof(kinkwell::KinkwellParams, previewApplied), offsetof(kinkwell::KinkwellParams, dialogBounds),
+     offsetof(kinkwell::KinkwellParams, dialogBoundsSaved)},
+    kinkwell::initRecord,
+    kinkwell::resetRecord,
+    kinkwell::initDialog,
+    kinkwell::runEffect,
+};
+
+}  // namespace amb
