@@ -17,7 +17,10 @@ using namespace amb::host;
 
 namespace {
 
-const fs::path kTmp = fs::path(AMB_BINARY_DIR) / "cli-test";
+// One folder per test: ctest runs the tests of this program in parallel.
+fs::path tmpDir() {
+    return fs::path(AMB_BINARY_DIR) / "cli-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 struct CliRun {
     int code;
@@ -25,10 +28,10 @@ struct CliRun {
 };
 
 CliRun ambrel(const std::string& args) {
-    fs::create_directories(kTmp);
-    std::string errFile = (kTmp / "stderr.txt").string();
+    fs::create_directories(tmpDir());
+    std::string errFile = (tmpDir() / "stderr.txt").string();
     std::string cmd = std::string(AMB_BINARY_DIR) + "/ambrel --plugins " + AMB_PLUGIN_DIR + " " + args + " 2>" + errFile +
-                      " >" + (kTmp / "stdout.txt").string();
+                      " >" + (tmpDir() / "stdout.txt").string();
     int rc = std::system(cmd.c_str());
     std::ifstream in(errFile);
     std::stringstream ss;
@@ -37,8 +40,8 @@ CliRun ambrel(const std::string& args) {
 }
 
 std::string write(const std::string& name, const std::string& text) {
-    fs::create_directories(kTmp);
-    std::string p = (kTmp / name).string();
+    fs::create_directories(tmpDir());
+    std::string p = (tmpDir() / name).string();
     std::ofstream(p) << text;
     return p;
 }
@@ -63,19 +66,19 @@ bool onAnchor(const PathSegment& s) {
 }  // namespace
 
 TEST(AmbrelCli, DefaultsPullEveryHandleOntoItsAnchor) {
-    std::string in = write("art.svg", kArt), out = (kTmp / "out.svg").string();
+    std::string in = write("art.svg", kArt), out = (tmpDir() / "out.svg").string();
     fs::remove(out);
-    CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --png " + (kTmp / "out.png").string() + " --width 64");
+    CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --png " + (tmpDir() / "out.png").string() + " --width 64");
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* id : {"a", "b"})
         for (const PathSegment& s : segments(out, id)) EXPECT_TRUE(onAnchor(s)) << id;
-    EXPECT_GT(fs::file_size(kTmp / "out.png"), 0u);
+    EXPECT_GT(fs::file_size(tmpDir() / "out.png"), 0u);
 }
 
 TEST(AmbrelCli, SkipPatternSelectionPresetAndRepeat) {
-    std::string in = write("art.svg", kArt), out = (kTmp / "skip.svg").string();
+    std::string in = write("art.svg", kArt), out = (tmpDir() / "skip.svg").string();
     // Process 1, skip 1: points 0 and 2 change, 1 and 3 keep their handles; only #a is selected.
-    std::string preset = (kTmp / "skip.preset").string();
+    std::string preset = (tmpDir() / "skip.preset").string();
     CliRun r = ambrel("apply Kinkwell... " + in + " -o " + out + " --select '#a' --set 4=1 --set 5=1 --save-preset " + preset);
     ASSERT_EQ(r.code, 0) << r.err;
     auto s = segments(out, "a");
@@ -86,19 +89,19 @@ TEST(AmbrelCli, SkipPatternSelectionPresetAndRepeat) {
     EXPECT_FALSE(onAnchor(s[3]));
     EXPECT_FALSE(onAnchor(segments(out, "b")[0]));
     // The preset replays the same actions.
-    std::string again = (kTmp / "preset.svg").string();
+    std::string again = (tmpDir() / "preset.svg").string();
     ASSERT_EQ(ambrel("apply amb_kinkwell " + in + " -o " + again + " --select '#a' --preset " + preset).code, 0);
     auto p = segments(again, "a");
     for (size_t i = 0; i < s.size(); ++i) EXPECT_TRUE(sameBits(s[i], p[i])) << i;
     // 200 % twice more (linked) quadruples... from 200 %: each run doubles the reach.
-    std::string rep = (kTmp / "repeat.svg").string();
+    std::string rep = (tmpDir() / "repeat.svg").string();
     ASSERT_EQ(ambrel("apply kinkwell " + in + " -o " + rep + " --set 16=1 --set 8=200 --repeat 2").code, 0);
     auto orig = segments(in, "b"), tripled = segments(rep, "b");
     EXPECT_NEAR(tripled[0].out.h - tripled[0].p.h, 8 * (orig[0].out.h - orig[0].p.h), 1e-3);
 }
 
 TEST(AmbrelCli, CancelWritesTheDocumentUnchanged) {
-    std::string in = write("art.svg", kArt), out = (kTmp / "cancel.svg").string();
+    std::string in = write("art.svg", kArt), out = (tmpDir() / "cancel.svg").string();
     CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --set 8=50 --cancel");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("cancelled"), std::string::npos);
@@ -114,9 +117,9 @@ TEST(AmbrelCli, BadInputFailsWithOneLineAndWritesNothing) {
     struct Case {
         std::string args, expect;
     };
-    const std::string out = (kTmp / "never.svg").string();
+    const std::string out = (tmpDir() / "never.svg").string();
     const Case cases[] = {
-        {"apply kinkwell " + (kTmp / "missing.svg").string() + " -o " + out, "cannot open"},
+        {"apply kinkwell " + (tmpDir() / "missing.svg").string() + " -o " + out, "cannot open"},
         {"apply kinkwell " + bad + " -o " + out, "bad.svg:1:"},
         {"apply kinkwell " + notSvg + " -o " + out, "not an SVG file"},
         {"apply frobnicate " + in + " -o " + out, "amb_kinkwell"},
@@ -139,17 +142,17 @@ TEST(AmbrelCli, ListDialogInspectRenderDemo) {
     std::string in = write("art.svg", kArt);
     ASSERT_EQ(ambrel("list").code, 0);
     ASSERT_EQ(ambrel("dialog kinkwell").code, 0);
-    std::ifstream d(kTmp / "stdout.txt");
+    std::ifstream d(tmpDir() / "stdout.txt");
     std::stringstream ds;
     ds << d.rdbuf();
     EXPECT_NE(ds.str().find("\"Kinked\""), std::string::npos);
     ASSERT_EQ(ambrel("inspect " + in).code, 0);
-    std::ifstream j(kTmp / "stdout.txt");
+    std::ifstream j(tmpDir() / "stdout.txt");
     std::stringstream js;
     js << j.rdbuf();
     EXPECT_NE(js.str().find("\"id\":\"a\""), std::string::npos);
-    ASSERT_EQ(ambrel("render " + in + " -o " + (kTmp / "r.png").string() + " --width 50").code, 0);
-    fs::path demo = kTmp / "demo";
+    ASSERT_EQ(ambrel("render " + in + " -o " + (tmpDir() / "r.png").string() + " --width 50").code, 0);
+    fs::path demo = tmpDir() / "demo";
     CliRun r = ambrel("demo -o " + demo.string() + " --width 64");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(demo / "index.html"));
