@@ -1,0 +1,82 @@
+// Swellix's part of the shell: record layout, defaults and hooks.
+#include <cstddef>
+
+#include "swellix/swellix.h"
+
+namespace amb::swellix {
+
+const char* const kBloatModeTexts[kBloatModeCount] = {
+    " Default Bloat",     " Bloat In Reverse",     " Alternate Bloat",
+    " Random Outer Bloat", " Stuck In Reverse",    " Bloat Point Increase",
+    " Alternate Radius",  " Pulled Out",           " Inner View",
+};
+
+const char* const kRadiusShapeTexts[kRadiusShapeCount] = {
+    " Default Bloat Radius", " Line", " Angled", " Warp", " Distort", " Circular",
+};
+
+const char* const kBloatCentreTexts[kBloatCentreCount] = {
+    " Default Centre - Path's Centre",
+    " Document Centre Bloat",
+    " User Defined Centre Centre (x,y)",
+    " Group Selected Centre",
+    " Document Top",
+    " 0,0",
+    " Random Path Art Bound",
+    " Random Document Centre",
+};
+
+void writeDefaults(SwellixParams* record, const DocumentSetup& setup) {
+    record->preview = 1;
+    record->bloatMode = kDefaultBloat;
+    record->radiusShape = kDefaultRadius;
+    record->bloatCentre = kPathCentre;
+    record->virtualRadius = 100.0f;
+    record->bloatFactor = 30.0f;
+    record->randomBloat = 0.0f;
+    record->centreX = setup.width / 2.0f;
+    record->centreY = setup.height / 2.0f;
+    record->repeats = 0;
+    record->repeatScale = 100.0f;
+    record->fixedDirectionPoints = 0;
+}
+
+namespace {
+
+ErrorCode initRecord(void* record, const FilterMessage*) {
+    DocumentSetup setup{};
+    if (ErrorCode err = sDocument->getDocumentSetup(&setup)) return err;
+    auto* p = static_cast<SwellixParams*>(record);
+    writeDefaults(p, setup);
+    p->goMode = 0;
+    p->previewApplied = 0;
+    return kNoErr;
+}
+
+// Reset reads the page again; a failing read leaves the centre at the origin.
+void resetRecord(void* record) {
+    DocumentSetup setup{};
+    sDocument->getDocumentSetup(&setup);
+    auto* p = static_cast<SwellixParams*>(record);
+    writeDefaults(p, setup);
+    p->previewApplied = 0;
+}
+
+}  // namespace
+
+}  // namespace amb::swellix
+
+namespace amb {
+
+const FilterSpec kFilter = {
+    kSwellix,
+    static_cast<int32_t>(sizeof(swellix::SwellixParams)),
+    {offsetof(swellix::SwellixParams, preview), offsetof(swellix::SwellixParams, goMode),
+     offsetof(swellix::SwellixParams, previewApplied), -1, -1},
+    swellix::initRecord,
+    swellix::resetRecord,
+    swellix::initDialog,
+    swellix::runEffect,
+};
+
+}  // namespace amb
