@@ -464,6 +464,22 @@ const DemoRow kDemo[] = {
     {"amb_kinkwell", "shapes.svg", {"--set", "8=150", "--set", "16=1"}, "linked handles at 150 %"},
     {"amb_kinkwell", "stars.svg", {"--set", "4=1", "--set", "5=2", "--set", "8=-100", "--set", "10=200"},
      "skip 1 / process 2, mirrored and stretched handles"},
+    {"amb_swellix", "stars.svg", {}, "defaults: every path bloated round its own centre"},
+    {"amb_swellix", "stars.svg", {"--set", "4=2", "--set", "5=2", "--set", "9=60", "--set", "17=2"},
+     "alternate bloat, angled radius, two repeats"},
+    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "8=5", "--set", "13=6", "--set", "17=15"},
+     "5 rows by 6 columns, each copy turned 15 degrees further"},
+    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "4=10", "--set", "8=4", "--set", "13=4", "--set", "20=1"},
+     "clockwise display pattern with random fill"},
+    {"amb_orbitel", "copies.svg", {"--select", "#tile", "--set", "12=12", "--set", "8=2"}, "two rings of twelve copies"},
+    {"amb_stackmount", "copies.svg", {"--select", "#seed", "--set", "5=6", "--set", "7=55", "--set", "12=55"},
+     "a stack on six copies"},
+    {"amb_strewfield", "copies.svg", {"--select", "#tile", "--set", "4=16", "--set", "6=11", "--set", "7=40", "--set", "11=40"},
+     "sixteen copies radially round the original, smaller"},
+    {"amb_hexburrow", "shapes.svg", {}, "defaults: a closed polygon in the middle of the page"},
+    {"amb_hexburrow", "shapes.svg", {"--set", "9=5", "--set", "11=-50", "--set", "17=1"}, "five-pointed stars, randomly filled"},
+    {"amb_inverso", "shapes.svg", {}, "defaults: plain negatives of fill and stroke"},
+    {"amb_inverso", "shapes.svg", {"--set", "5=2"}, "halfway negative of CMYK fills"},
 };
 
 std::string htmlEscape(const std::string& s) {

@@ -106,7 +106,10 @@ float realPointAngle(const RealPoint* from, const RealPoint* to) {
 
 float realPointLength(const RealPoint* from, const RealPoint* to) {
     if (!from || !to) return 0;
-    return float(std::hypot(double(to->h) - from->h, double(to->v) - from->v));
+    // Float coordinates cannot overflow or lose the float result's precision
+    // in double, so a plain sqrt does what hypot does at a fraction of the cost.
+    double dx = double(to->h) - from->h, dy = double(to->v) - from->v;
+    return float(std::sqrt(dx * dx + dy * dy));
 }
 
 void matrixSetIdentity(RealMatrix* m) {
