@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "host/core/core.h"
+#include "host/fault/fault.h"
 #include "host/loader/module.h"
 
 namespace amb::host {
@@ -40,6 +41,7 @@ struct Host::Impl {
     Core core;
     Adm adm;
     SuiteRegistry suites;
+    fault::FaultInjector faults;  // off unless a test switches it on
     BasicSuite basic{};
     std::vector<std::unique_ptr<Module>> modules;
     std::vector<FilterEntry> filters;
@@ -66,10 +68,12 @@ namespace {
 
 ErrorCode basicAcquire(const char* name, int32_t version, const void** suite) {
     if (!gHost) return kSuiteNotFoundErr;
+    if (fault::FaultInjector& f = gHost->faults(); f.enabled()) return f.acquire(gHost->suites(), name, version, suite);
     return gHost->suites().acquire(name, version, suite);
 }
 ErrorCode basicRelease(const char* name, int32_t version) {
     if (!gHost) return kSuiteNotFoundErr;
+    if (fault::FaultInjector& f = gHost->faults(); f.enabled()) return f.release(gHost->suites(), name, version);
     return gHost->suites().release(name, version);
 }
 Boolean32 basicIsEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
@@ -91,6 +95,7 @@ Host::~Host() {
 Core& Host::core() { return impl_->core; }
 Adm& Host::adm() { return impl_->adm; }
 SuiteRegistry& Host::suites() { return impl_->suites; }
+fault::FaultInjector& Host::faults() { return impl_->faults; }
 const BasicSuite* Host::basicSuite() const { return &impl_->basic; }
 Host* Host::current() { return gHost; }
 
@@ -115,7 +120,11 @@ ErrorCode Host::Impl::call(Host& host, Module& m, const char* caller, const char
     Host* previous = Host::current();
     host.makeCurrent();
     ++m.calls;
-    ErrorCode result = m.library.entry()(caller, selector, head);
+    ErrorCode result;
+    {
+        fault::MessageScope scope(faults, selector);
+        result = m.library.entry()(caller, selector, head);
+    }
     --m.calls;
     m.globals = head->globals;
     if (previous && previous != &host) previous->makeCurrent();
@@ -181,7 +190,7 @@ std::vector<LoadReport> Host::loadPluginFolder(const std::string& dir) {
     std::vector<std::string> files;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fe;
-        if (it->is_regular_file(fe) && it->path().extension() == ".so") files.push_back(it->path().string());
+        if (it->is_regular_file(fe) && it->path().extension() == kModuleSuffix) files.push_back(it->path().string());
     }
     if (ec) {
         reports.push_back(LoadReport{dir, false, "cannot read the plug-in folder: " + ec.message()});

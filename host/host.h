@@ -16,6 +16,9 @@
 namespace amb::host {
 
 class Core;
+namespace fault {
+class FaultInjector;
+}
 
 // Host results of the loader's own (besides the modules' results).
 inline constexpr ErrorCode kModuleNotFoundErr = fourCC("MOD?");
@@ -51,9 +54,12 @@ public:
     Core& core();
     Adm& adm();
     SuiteRegistry& suites();
+    // Fault injection into the suites served to modules (off by default).
+    fault::FaultInjector& faults();
     const BasicSuite* basicSuite() const;
 
-    // Loads every *.so of the folder in name order; one report per file.
+    // Loads every module (*.so; *.dll on Windows) of the folder in name order;
+    // one report per file.
     std::vector<LoadReport> loadPluginFolder(const std::string& dir);
     LoadReport loadModule(const std::string& path);
 

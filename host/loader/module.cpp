@@ -1,6 +1,8 @@
 #include "host/loader/module.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cctype>
 
@@ -30,6 +32,7 @@ std::shared_ptr<const res::ModuleResources> inspectModule(const std::string& pat
     return resources;
 }
 
+#ifndef _WIN32  // the Windows backend is module_win32.cpp
 ModuleLibrary::~ModuleLibrary() { close(); }
 
 bool ModuleLibrary::open(const std::string& path, std::string* reason) {
@@ -67,6 +70,7 @@ bool ModuleLibrary::isMapped(const std::string& path) {
     dlclose(h);
     return true;
 }
+#endif
 
 std::string codeText(ErrorCode code) {
     uint32_t u = static_cast<uint32_t>(code);

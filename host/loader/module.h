@@ -10,8 +10,15 @@
 
 namespace amb::host {
 
-// Reads the module's resources from its ".rsrc" section and checks its
-// property list. On failure returns null with *reason set.
+// The file name extension of modules on this platform.
+#ifdef _WIN32
+inline constexpr const char* kModuleSuffix = ".dll";
+#else
+inline constexpr const char* kModuleSuffix = ".so";
+#endif
+
+// Reads the module's resources (from its ".rsrc" section; on Windows through
+// the system's resource functions) and checks its property list. On failure returns null with *reason set.
 std::shared_ptr<const res::ModuleResources> inspectModule(const std::string& path, std::string* reason);
 
 class ModuleLibrary {
@@ -21,7 +28,8 @@ public:
     ModuleLibrary(const ModuleLibrary&) = delete;
     ModuleLibrary& operator=(const ModuleLibrary&) = delete;
 
-    // Opens the library (RTLD_LOCAL | RTLD_NOW) and finds PluginMain.
+    // Opens the library (RTLD_LOCAL | RTLD_NOW; LoadLibrary on Windows) and
+    // finds PluginMain.
     bool open(const std::string& path, std::string* reason);
     // Closes it; false if the library is still mapped afterwards.
     bool close();

@@ -423,8 +423,14 @@ bool checkPipl(const Pipl& pipl, std::string* reason) {
 }
 
 std::shared_ptr<ModuleResources> ModuleResources::fromRes(std::span<const uint8_t> bytes, std::string* error) {
+    std::vector<Resource> resources;
+    if (!parseRes(bytes, resources, error)) return nullptr;
+    return fromResources(std::move(resources), error);
+}
+
+std::shared_ptr<ModuleResources> ModuleResources::fromResources(std::vector<Resource> resources, std::string* error) {
     auto m = std::make_shared<ModuleResources>();
-    if (!parseRes(bytes, m->resources_, error)) return nullptr;
+    m->resources_ = std::move(resources);
     std::string why;
     for (const auto& r : m->resources_) {
         if (!r.type.isOrdinal || !r.name.isOrdinal) continue;
@@ -454,6 +460,7 @@ std::shared_ptr<ModuleResources> ModuleResources::fromRes(std::span<const uint8_
     return m;
 }
 
+#ifndef _WIN32  // on Windows: host/loader/module_win32.cpp
 std::shared_ptr<ModuleResources> ModuleResources::fromModuleFile(const std::string& path, std::string* error) {
     std::vector<uint8_t> section;
     if (!readElfSection(path, ".rsrc", section, error)) return nullptr;
@@ -462,6 +469,7 @@ std::shared_ptr<ModuleResources> ModuleResources::fromModuleFile(const std::stri
     if (!m && error) *error = "bad .rsrc section: " + why;
     return m;
 }
+#endif
 
 const Resource* ModuleResources::find(const ResId& type, const ResId& name) const {
     for (const auto& r : resources_)

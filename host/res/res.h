@@ -130,7 +130,10 @@ class ModuleResources {
 public:
     // Parses a .res image; on failure returns null with *error set.
     static std::shared_ptr<ModuleResources> fromRes(std::span<const uint8_t> bytes, std::string* error);
-    // Reads the ".rsrc" section of a module file.
+    // Indexes resources read by other means (a Windows module's own).
+    static std::shared_ptr<ModuleResources> fromResources(std::vector<Resource> resources, std::string* error);
+    // Reads the ".rsrc" section of a module file; on Windows, the module's
+    // resources through the system's resource functions (loader backend).
     static std::shared_ptr<ModuleResources> fromModuleFile(const std::string& path, std::string* error);
 
     const std::vector<Resource>& all() const { return resources_; }
