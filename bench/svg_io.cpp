@@ -1,8 +1,14 @@
 // Reading and then writing a 50 MB SVG of simple paths, against pugixml alone
-// parsing the same text.
+// parsing the same text. The aim is ReadThenWrite within twice the pugixml
+// parse. Two baselines: pugixml with its default flags, and with the flags the
+// reader uses (which keep comments, processing instructions, the doctype and
+// whitespace text so that they can be written back). ReadOnly and WriteOnly
+// split ReadThenWrite; ReadThenWrite also frees the document and the source
+// in each iteration, as a program that reads and writes a file would.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -41,6 +47,49 @@ void PugixmlParseDefault(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(PugixmlParseDefault)->Unit(benchmark::kMillisecond);
+
+// The flags the reader parses with: comments, processing instructions, the
+// declaration, the doctype and whitespace-only text are kept so that they can
+// be written back; attribute whitespace is not normalised.
+void PugixmlParseReaderFlags(benchmark::State& state) {
+    const std::string& text = bigSvg();
+    unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
+                     pugi::parse_doctype | pugi::parse_ws_pcdata;
+    flags &= ~pugi::parse_wconv_attribute;
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(PugixmlParseReaderFlags)->Unit(benchmark::kMillisecond);
+
+// The two halves of ReadThenWrite, to see where the time goes.
+void ReadOnly(benchmark::State& state) {
+    const std::string& text = bigSvg();
+    for (auto _ : state) {
+        auto doc = std::make_unique<amb::host::Document>();
+        auto src = amb::host::svg::readSvgText(text, "big.svg", *doc);
+        benchmark::DoNotOptimize(src.get());
+        state.PauseTiming();  // freeing the document is not reading
+        src.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond);
+
+void WriteOnly(benchmark::State& state) {
+    const std::string& text = bigSvg();
+    amb::host::Document doc;
+    auto src = amb::host::svg::readSvgText(text, "big.svg", doc);
+    for (auto _ : state) {
+        std::string out = amb::host::svg::writeSvg(doc, src.get());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond);
 
 void ReadThenWrite(benchmark::State& state) {
     const std::string& text = bigSvg();

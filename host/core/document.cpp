@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/core/geometry.h"
+#include "host/text/text_layout.h"
 
 namespace amb::host {
 
@@ -210,15 +211,12 @@ bool artBounds(const Art& art, RealRect& out) {
         add(transformPoint(m, {f.left, f.bottom}));
         add(transformPoint(m, {f.right, f.bottom}));
     } else if (art.isText() && art.text()) {
-        // Without font metrics: a box of the text's size from its origin, each
-        // character half an em wide.
-        const RealMatrix& m = art.geometry().matrix;
-        float size = art.text()->empty() ? 0.f : art.text()->charStyleAt(0).size;
-        float w = 0.5f * size * float(art.text()->size());
-        add(transformPoint(m, {0, 0}));
-        add(transformPoint(m, {w, 0}));
-        add(transformPoint(m, {0, size}));
-        add(transformPoint(m, {w, size}));
+        // Laid out with the fonts' metrics, through the placement matrix.
+        RealRect tb{};
+        if (text::textBounds(art, tb)) {
+            add({tb.left, tb.top});
+            add({tb.right, tb.bottom});
+        }
     }
     out = any ? RealRect{l, t, r, b} : RealRect{0, 0, 0, 0};
     return any;
@@ -443,12 +441,17 @@ std::string Document::freshId() {
     return id;
 }
 
-Art* Document::make(ArtType type) {
+Art* Document::make(ArtType type, const std::string* id) {
     Art* a = new Art(this, type);
     artSlots_.push_back(a);
     a->handle_ = kArtTokenKind | uint32_t(artSlots_.size());
-    a->id_ = freshId();
-    ids_[a->id_] = a;
+    if (id && !id->empty() && ids_.try_emplace(*id, a).second) {
+        a->id_ = *id;
+        ++nextId_;  // fresh ids stay numbered as if this one had been made first
+    } else {
+        a->id_ = freshId();
+        ids_[a->id_] = a;
+    }
     a->style_ = defaultStyle_;
     if (a->isText()) a->text_ = std::make_unique<TextStorage>();
     if (journal_) a->createdGen_ = journal_->generation();
@@ -629,6 +632,29 @@ Art* Document::addArt(Art* parent, ArtType type) {
     return a;
 }
 
+Art* Document::addArt(Layer* layer, ArtType type, const std::string& id) {
+    if (!layer) return nullptr;
+    Art* a = make(type, &id);
+    link(a, nullptr, layer, layer->last_);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    changed();
+    return a;
+}
+
+Art* Document::addArt(Art* parent, ArtType type, const std::string& id) {
+    if (!parent || !parent->isContainer()) return nullptr;
+    Art* a = make(type, &id);
+    link(a, parent, nullptr, parent->last_);
+    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    changed();
+    return a;
+}
+
+void Document::reserveArt(size_t count) {
+    artSlots_.reserve(artSlots_.size() + count);
+    ids_.reserve(ids_.size() + count);
+}
+
 Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const {
     Art* a;
     if (keepIdentity) {
@@ -642,6 +668,7 @@ Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const
     } else {
         a = into.make(src->type_);
     }
+    a->copiedFrom_ = keepIdentity || src->copiedFrom_ ? src->copiedFrom_ : src->handle_;
     a->attr_ = src->attr_;
     a->geom_ = src->geom_;
     a->style_ = src->style_;

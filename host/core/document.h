@@ -129,6 +129,9 @@ public:
     const TagValue* tag(const std::string& name) const;
     // Text types only (null otherwise).
     const TextStorage* text() const { return text_.get(); }
+    // For a copy made by duplicateArt (members included): the art it was
+    // first copied from (a copy of a copy names the same original); else 0.
+    ArtHandle copiedFrom() const { return copiedFrom_; }
 
 private:
     friend class Document;
@@ -152,6 +155,7 @@ private:
     PathStyle style_{};
     TagMap tags_;
     std::unique_ptr<TextStorage> text_;
+    ArtHandle copiedFrom_ = 0;
     // Journal bookkeeping.
     int32_t refs_ = 0;
     uint64_t createdGen_ = 0;
@@ -235,6 +239,12 @@ public:
     // Convenience: on top of a layer, or inside a group / compound path on top.
     Art* addArt(Layer* layer, ArtType type);
     Art* addArt(Art* parent, ArtType type);
+    // As addArt, with `id` when it is free (else a fresh one): one id lookup
+    // instead of a fresh id and a rename, for readers of large files.
+    Art* addArt(Layer* layer, ArtType type, const std::string& id);
+    Art* addArt(Art* parent, ArtType type, const std::string& id);
+    // Room for `count` more art objects (a reader that knows how many will come).
+    void reserveArt(size_t count);
     // Deep copy (members included, their order kept). Order 5 places the copy
     // above all on recentLayer() if there is one, else on the layer of the
     // original; the other orders are relative to where.prep.
@@ -294,7 +304,7 @@ private:
     friend class Journal;
     friend struct JournalAccess;
 
-    Art* make(ArtType type);
+    Art* make(ArtType type, const std::string* id = nullptr);
     Layer* makeLayer();
     void link(Art* art, Art* parent, Layer* layer, Art* after);  // after null: at the back
     void unlink(Art* art);

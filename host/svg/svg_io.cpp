@@ -3,11 +3,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -39,19 +42,65 @@ std::string_view localName(const char* name) {
 
 enum class Kind { Group, Path, Shape, Compound };
 
-// What the writer needs of an element the document came from.
+// What the writer needs of an element the document came from. One per art
+// object, in a vector indexed by handle; geometry, styles and matrices live in
+// shared tables so that a record costs no allocation of its own.
 struct NodeInfo {
-    pugi::xml_node node;
+    pugi::xml_node node;  // null: no element (a member of a compound path, or art made later)
     Kind kind = Kind::Path;
-    Affine parentCtm;  // user units of the parent -> document points
-    Affine ctm;        // the element's own user units -> document points
-    Affine own;        // its transform attribute
-    std::vector<PathSegment> segments;  // as read (members of a compound one after the other)
-    std::vector<uint32_t> sizes;        // segments per subpath
-    std::vector<bool> closed;
-    PathStyle style{};
-    std::string id;
-    bool hidden = false;
+    bool keptStart = false;   // kept elements anchored at its start / after it / inside it
+    bool keptAfter = false;
+    bool keptInside = false;
+    uint32_t parentCtm = 0;  // matrices index: user units of the parent -> document points
+    uint32_t own = 0;        // matrices index: its transform attribute
+    uint32_t style = 0;      // styles index
+    uint32_t firstSeg = 0, segCount = 0;  // segments as read (members of a compound one after the other)
+    uint32_t firstSub = 0, subCount = 0;  // subpaths: segment count and closed flag
+};
+
+struct SubInfo {
+    uint32_t size;
+    bool closed;
+};
+
+// A placement matrix exactly (bit for bit, "-0" included), and back.
+std::string matrixText(const RealMatrix& m) {
+    std::string s;
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        if (!s.empty()) s += ' ';
+        s.append(buf, r.ptr);
+    }
+    return s;
+}
+
+bool parseMatrixText(std::string_view t, RealMatrix& m) {
+    float v[6];
+    const char* p = t.data();
+    const char* e = p + t.size();
+    for (float& x : v) {
+        p = skipWsp(p, e);
+        auto r = std::from_chars(p, e, x);
+        if (r.ec != std::errc() || !std::isfinite(x)) return false;
+        p = r.ptr;
+    }
+    if (skipWsp(p, e) != e) return false;
+    m = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    return true;
+}
+
+bool isIdentity(const RealMatrix& m) {
+    const RealMatrix id{1, 0, 0, 1, 0, 0};
+    return std::memcmp(&m, &id, sizeof m) == 0;
+}
+
+// Handles count art objects from 1 in their low bits.
+inline size_t artIndex(ArtHandle h) { return (h & 0x0FFFFFFFu) - 1; }
+
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
 };
 
 struct LayerInfo {
@@ -77,23 +126,73 @@ public:
     pugi::xml_node root;
     Affine rootCtm;
     float pageWidth = 0, pageHeight = 0;
-    std::unordered_map<ArtHandle, NodeInfo> arts;
+    std::vector<NodeInfo> arts;  // by artIndex(handle); node null where nothing was read
+    std::vector<PathSegment> segments;
+    std::vector<SubInfo> subs;
+    std::vector<PathStyle> styles;
+    std::vector<Affine> matrices{Affine::identity()};
     std::unordered_map<LayerHandle, LayerInfo> layers;
     // Root children in file order: layers (by handle, 0 for kept elements).
     struct RootItem {
         pugi::xml_node node;
         LayerHandle layer = 0;
+        uint32_t kept = 0;  // kept index of a kept element
     };
     std::vector<RootItem> rootItems;
-    std::unordered_map<uint64_t, std::vector<pugi::xml_node>> anchored;
-    std::unordered_map<uint64_t, std::vector<pugi::xml_node>> containerKept;  // everything kept in a container
+    std::vector<pugi::xml_node> kept;  // unmodelled nodes, each once
+    std::unordered_map<uint64_t, std::vector<uint32_t>> anchored;       // kept indices by anchor
+    std::unordered_map<uint64_t, std::vector<uint32_t>> containerKept;  // everything kept in a container
     std::vector<std::string> paints;  // Color.ref - 1 -> url paint text
+    std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> paintIndex;
 
-    uint32_t paintRef(const std::string& value) {
-        for (size_t i = 0; i < paints.size(); ++i)
-            if (paints[i] == value) return static_cast<uint32_t>(i + 1);
-        paints.push_back(value);
-        return static_cast<uint32_t>(paints.size());
+    const NodeInfo* info(ArtHandle h) const {
+        size_t i = artIndex(h);
+        return i < arts.size() && arts[i].node ? &arts[i] : nullptr;
+    }
+    uint32_t paintRef(std::string_view value) {
+        auto it = paintIndex.find(value);
+        if (it != paintIndex.end()) return it->second;
+        paints.emplace_back(value);
+        uint32_t ref = static_cast<uint32_t>(paints.size());
+        paintIndex.emplace(paints.back(), ref);
+        return ref;
+    }
+    // Consecutive elements mostly share matrices and styles: compare with the last one.
+    uint32_t matrix(const Affine& m) {
+        if (m == Affine::identity()) return 0;
+        if (!(matrices.back() == m)) matrices.push_back(m);
+        return static_cast<uint32_t>(matrices.size() - 1);
+    }
+    uint32_t style(const PathStyle& s) {
+        if (styles.empty() || !sameBits(styles.back(), s)) styles.push_back(s);
+        return static_cast<uint32_t>(styles.size() - 1);
+    }
+    // Original bytes of an element without children (unchanged art is copied
+    // from the file as it was); empty when that cannot be found reliably.
+    std::string_view rawElement(pugi::xml_node node) const {
+        if (node.first_child()) return {};
+        ptrdiff_t off = node.offset_debug();
+        if (off < 1 || static_cast<size_t>(off) >= text.size()) return {};
+        size_t start = static_cast<size_t>(off) - 1;
+        const char* t = text.data();
+        size_t n = text.size();
+        size_t nameLen = std::strlen(node.name());
+        if (t[start] != '<' || text.compare(start + 1, nameLen, node.name()) != 0) return {};
+        size_t i = start + 1 + nameLen;
+        while (i < n) {
+            char ch = t[i];
+            if (ch == '"' || ch == '\'') {
+                const void* q = std::memchr(t + i + 1, ch, n - i - 1);
+                if (!q) return {};
+                i = static_cast<size_t>(static_cast<const char*>(q) - t) + 1;
+            } else if (ch == '>') {
+                if (t[i - 1] != '/') return {};  // <path ...></path>: not worth the risk
+                return std::string_view(t + start, i + 1 - start);
+            } else {
+                ++i;
+            }
+        }
+        return {};
     }
 
     std::string where(pugi::xml_node node) const {
@@ -169,12 +268,50 @@ void readExtras(std::string_view text, PathStyle& s) {
     }
 }
 
+// A paint as inherited: views into the file's attribute values (which live
+// as long as the SvgSource), so copying it to every element costs nothing.
+struct InhPaint {
+    Paint::Type type = Paint::Type::None;
+    Color color{};
+    std::string_view text;   // Url: the whole value
+    std::string_view urlId;  // Url: the referenced id
+};
+
+std::string_view trimView(std::string_view s) {
+    while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool readPaint(std::string_view value, InhPaint& out) {
+    std::string_view v = trimView(value);
+    if (v.size() > 4 && v.substr(0, 4) == "url(") {
+        size_t close = v.find(')');
+        if (close == std::string_view::npos) return false;
+        std::string_view ref = trimView(v.substr(4, close - 4));
+        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
+        if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
+        out = InhPaint{};
+        out.type = Paint::Type::Url;
+        out.text = v;
+        out.urlId = ref;
+        return true;
+    }
+    Paint p;
+    if (!parsePaint(v, p)) return false;
+    out = InhPaint{};
+    out.type = p.type;
+    out.color = p.color;
+    return true;
+}
+
 struct Inherited {
-    Paint fill;
-    Paint stroke;
+    InhPaint fill;
+    InhPaint stroke;
     double strokeWidth = 1;  // user units of the element
     bool evenOdd = false;
-    std::vector<double> dash;
+    int32_t dashCount = 0;   // the first six of the list (all a path style holds)
+    double dash[6] = {};
     double dashOffset = 0;
     int32_t cap = 0, join = 0;
     double miter = 4;
@@ -190,6 +327,63 @@ Inherited initialInherited() {
     in.currentColor = in.fill.color;
     return in;
 }
+
+// Presentation attributes the reader understands, in the order they apply.
+constexpr const char* kProps[] = {"fill", "stroke", "stroke-width", "fill-rule", "stroke-dasharray",
+                                  "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
+                                  "stroke-miterlimit", "color", "display"};
+constexpr int kPropCount = static_cast<int>(sizeof kProps / sizeof kProps[0]);
+
+// The attributes of one element the reader looks at, found in one pass.
+struct ElementAttrs {
+    const char* props[kPropCount] = {};
+    const char* style = nullptr;
+    const char* id = "";
+    const char* transform = nullptr;
+    const char* d = nullptr;
+    const char* nodetypes = "";
+    const char* paintExtra = "";
+    const char* memberIds = "";
+    const char* fillColor = "";
+    const char* strokeColor = "";
+    const char* groupmode = "";
+    // A gradient or pattern placed by a transform: the paint as the document
+    // holds it and its placement matrix.
+    const char* fillPaint = "";
+    const char* fillMatrix = "";
+    const char* strokePaint = "";
+    const char* strokeMatrix = "";
+
+    explicit ElementAttrs(pugi::xml_node node) {
+        constexpr int kNamed = 14;
+        bool seen[kNamed] = {};
+        const char** slots[kNamed] = {&id, &d, &transform, &style, &nodetypes, &paintExtra, &memberIds,
+                                      &fillColor, &strokeColor, &groupmode, &fillPaint, &fillMatrix,
+                                      &strokePaint, &strokeMatrix};
+        static constexpr const char* kNames[kNamed] = {
+            "id", "d", "transform", "style", "sodipodi:nodetypes", "ambrel:paint-extra", "ambrel:member-ids",
+            "ambrel:fill-color", "ambrel:stroke-color", "inkscape:groupmode", "ambrel:fill-paint",
+            "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix"};
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            bool found = false;
+            for (int k = 0; k < kNamed && !found; ++k)
+                if (n[0] == kNames[k][0] && std::strcmp(n, kNames[k]) == 0) {
+                    found = true;
+                    if (!seen[k]) {
+                        seen[k] = true;
+                        *slots[k] = a.value();
+                    }
+                }
+            if (found) continue;
+            for (int k = 0; k < kPropCount; ++k)
+                if (n[0] == kProps[k][0] && std::strcmp(n, kProps[k]) == 0) {
+                    if (!props[k]) props[k] = a.value();
+                    break;
+                }
+        }
+    }
+};
 
 class Reader {
 public:
@@ -209,6 +403,8 @@ private:
         Layer* layer = nullptr;
         Inherited inh;
         Affine ctm;
+        uint32_t ctmIndex = 0;   // ctm in the matrices table
+        uint64_t serial = 0;     // tells frames apart for the style cache
         int depth = 0;
         uint64_t anchor = 0;     // where kept elements go
         uint64_t container = 0;
@@ -216,36 +412,81 @@ private:
 
     void page();
     void collectDefs();
-    void applyStyle(pugi::xml_node node, Inherited& inh, bool& hidden);
-    void resolvePaint(pugi::xml_node node, const char* exactAttr, const std::string& value, Paint& paint,
+    void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
+    void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                       const Inherited& inh);
     PathStyle makeStyle(const Inherited& inh, const Affine& ctm) const;
-    Color paintColor(const Paint& p, const Inherited& inh) const;
+    Color paintColor(const InhPaint& p) const;
     bool shapePathData(pugi::xml_node node, std::string_view name, std::string& d, const char*& attr);
-    Art* addPath(Frame& f, pugi::xml_node node, std::string_view name, const Inherited& inh,
-                 const Affine& own, const Affine& ctm, bool hidden);
+    Art* addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
+                 const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden);
     void keep(Frame& f, pugi::xml_node node);
     void keepHere(Frame& f, pugi::xml_node node, bool atRoot);
     Layer* ensureImplicitLayer();
+    NodeInfo& infoFor(Art* art) {
+        size_t i = artIndex(art->handle());
+        if (src_.arts.size() <= i) src_.arts.resize(i + 1);
+        return src_.arts[i];
+    }
+    // Every id in the file, gathered the first time an element without one needs it.
+    const std::unordered_set<std::string_view>& fileIds() {
+        if (!fileIdsReady_) {
+            fileIdsReady_ = true;
+            std::vector<pugi::xml_node> stack{src_.root};
+            while (!stack.empty()) {
+                pugi::xml_node n = stack.back();
+                stack.pop_back();
+                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                    if (c.type() != pugi::node_element) continue;
+                    if (const char* id = c.attribute("id").value(); *id) fileIds_.insert(id);
+                    if (c.first_child()) stack.push_back(c);
+                }
+            }
+        }
+        return fileIds_;
+    }
 
     SvgSource& src_;
     Document& doc_;
-    std::unordered_map<std::string, int32_t> urlKinds_;  // id -> colour kind of paint servers
-    std::unordered_set<std::string> fileIds_;
-    // The file's id, or for an element without one an id no later element claims.
-    void assignId(Art* art, pugi::xml_node node) {
-        if (const char* id = node.attribute("id").value(); *id) {
-            doc_.setId(art, id);
-            return;
-        }
-        if (!fileIds_.count(art->id())) return;
+    std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
+    std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
+    std::unordered_set<std::string_view> fileIds_;
+    bool fileIdsReady_ = false;
+    std::vector<SubPath> subs_;
+    // An element without an id gets one no later element claims.
+    void assignId(Art* art, const ElementAttrs& at) {
+        if (*at.id) return;  // given when the art was made (kept fresh when the file repeats it)
+        if (!fileIds().count(art->id())) return;
         for (int n = 1;; ++n) {
             std::string alt = art->id() + "-" + std::to_string(n);
-            if (!fileIds_.count(alt) && doc_.setId(art, alt)) return;
+            if (!fileIds().count(alt) && doc_.setId(art, alt)) return;
         }
     }
     Layer* implicit_ = nullptr;  // the layer taking root content outside layer groups
     uint64_t rootAnchor_ = anchorKey(kStartOfRoot, 0);
+    uint64_t frames_ = 0;
+    // Siblings mostly repeat one style attribute: its result under the same
+    // parent is taken again instead of parsed again.
+    struct StyleCache {
+        uint64_t frame = 0;
+        const char* style = nullptr;
+        Inherited result;
+        bool hidden = false;
+    } styleCache_;
+    void styleOf(const Frame& f, pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden) {
+        bool cacheable = at.style && !*at.fillColor && !*at.strokeColor &&
+                         std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
+        if (cacheable && styleCache_.style && styleCache_.frame == f.serial &&
+            std::strcmp(styleCache_.style, at.style) == 0) {
+            inh = styleCache_.result;
+            hidden = styleCache_.hidden;
+            return;
+        }
+        inh = f.inh;
+        hidden = false;
+        applyStyle(node, at, inh, hidden);
+        if (cacheable) styleCache_ = {f.serial, at.style, inh, hidden};
+    }
 };
 
 void Reader::page() {
@@ -302,101 +543,120 @@ void Reader::page() {
     src_.pageWidth = static_cast<float>(pw);
     src_.pageHeight = static_cast<float>(ph);
     src_.rootCtm = toPx * Affine::scale(0.75, -0.75) * Affine::translate(0, static_cast<double>(src_.pageHeight));
+    // A page resized before writing carries the mapping it had, exactly, so
+    // that the art keeps its coordinates to the last bit (the viewBox gives it
+    // only up to rounding); ignored when the page no longer agrees with it.
+    if (const char* rm = root.attribute("ambrel:root-matrix").value(); *rm) {
+        double v[6];
+        const char* p = rm;
+        const char* e = rm + std::strlen(rm);
+        int n = 0;
+        p = skipWsp(p, e);
+        while (n < 6 && scanNumber(p, e, v[n]) == NumStatus::Ok) {
+            ++n;
+            p = skipCommaWsp(p, e);
+        }
+        Affine exact{v[0], v[1], v[2], v[3], v[4], v[5]};
+        const Affine& c = src_.rootCtm;
+        auto close = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}); };
+        if (n == 6 && p == e && close(exact.a, c.a) && close(exact.b, c.b) && close(exact.c, c.c) &&
+            close(exact.d, c.d) && close(exact.e, c.e) && close(exact.f, c.f))
+            src_.rootCtm = exact;
+    }
     doc_.setPageSize(src_.pageWidth, src_.pageHeight);
 }
 
 void Reader::collectDefs() {
-    // Paint servers anywhere in the file; ids also feed the document's gradient list.
+    // Paint servers anywhere in the file; ids also feed the document's gradient
+    // list. Counts the elements that may become art, so the tables grow once.
     std::vector<pugi::xml_node> stack{src_.root};
+    size_t elements = 0;
     while (!stack.empty()) {
         pugi::xml_node n = stack.back();
         stack.pop_back();
         for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
             if (c.type() != pugi::node_element) continue;
-            std::string_view name = localName(c.name());
-            const char* id = c.attribute("id").value();
-            if (*id) fileIds_.insert(id);
-            if (*id) {
-                if (name == "linearGradient" || name == "radialGradient") {
-                    urlKinds_[id] = kGradientColor;
-                    doc_.gradients().push_back(id);
-                } else if (name == "pattern") {
-                    urlKinds_[id] = kPatternColor;
+            ++elements;
+            const char* name = c.name();
+            if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
+                std::string_view local = localName(name);
+                if (local == "linearGradient" || local == "radialGradient" || local == "pattern") {
+                    if (const char* id = c.attribute("id").value(); *id && c.attribute("ambrel:copy-of"))
+                        placedCopies_.insert(id);
+                    if (const char* id = c.attribute("id").value(); *id) {
+                        if (local == "pattern") {
+                            urlKinds_[id] = kPatternColor;
+                        } else {
+                            urlKinds_[id] = kGradientColor;
+                            if (!c.attribute("ambrel:copy-of")) doc_.gradients().push_back(id);  // not our copies
+                        }
+                    }
                 }
             }
             if (c.first_child()) stack.push_back(c);
         }
     }
     std::reverse(doc_.gradients().begin(), doc_.gradients().end());
+    doc_.reserveArt(elements);
+    src_.arts.reserve(doc_.artCount() + elements + 1);
 }
 
-void Reader::resolvePaint(pugi::xml_node node, const char* exactAttr, const std::string& value, Paint& paint,
+void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                           const Inherited& inh) {
     if (value == "inherit") return;
-    Paint p;
-    if (!parsePaint(value, p)) fail(node, "paint \"" + value + "\" is not understood");
+    InhPaint p;
+    if (!readPaint(value, p)) fail(node, "paint \"" + std::string(value) + "\" is not understood");
     if (p.type == Paint::Type::CurrentColor) {
         p.type = Paint::Type::Color;
         p.color = inh.currentColor;
     }
     // The exact colour travels beside its sRGB fallback; it counts only while the
     // fallback is still the colour shown (an editor may have changed it since).
-    if (p.type == Paint::Type::Color) {
-        if (const char* ex = node.attribute(exactAttr).value(); *ex) {
-            Color exact;
-            int a[3], b[3];
-            if (parseExactColor(ex, exact)) {
-                fallbackRgb(exact, a);
-                fallbackRgb(p.color, b);
-                if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) p.color = exact;
-            }
+    if (p.type == Paint::Type::Color && *exact) {
+        Color ex;
+        int a[3], b[3];
+        if (parseExactColor(exact, ex)) {
+            fallbackRgb(ex, a);
+            fallbackRgb(p.color, b);
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) p.color = ex;
         }
     }
-    paint = std::move(p);
+    paint = p;
 }
 
-void Reader::applyStyle(pugi::xml_node node, Inherited& inh, bool& hidden) {
+void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden) {
     // Presentation attributes first, then the style attribute over them.
-    std::vector<std::pair<std::string, std::string>> decls;
-    static const char* const kProps[] = {"fill", "stroke", "stroke-width", "fill-rule", "stroke-dasharray",
-                                         "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
-                                         "stroke-miterlimit", "color", "display"};
-    for (const char* prop : kProps)
-        if (pugi::xml_attribute a = node.attribute(prop)) decls.emplace_back(prop, a.value());
-    if (const char* st = node.attribute("style").value(); *st) {
-        auto more = parseStyleAttr(st);
-        decls.insert(decls.end(), more.begin(), more.end());
-    }
-    for (auto& [name, raw] : decls) {
-        std::string value = raw;
-        if (size_t imp = value.find("!important"); imp != std::string::npos) value.erase(imp);
-        while (!value.empty() && isWsp(value.back())) value.pop_back();
-        if (value == "inherit") continue;
-        if (name == "color") {
-            Paint p;
-            if (parsePaint(value, p) && p.type == Paint::Type::Color) inh.currentColor = p.color;
-        } else if (name == "fill") {
-            resolvePaint(node, "ambrel:fill-color", value, inh.fill, inh);
+    auto apply = [&](std::string_view name, std::string_view value) {
+        if (size_t imp = value.find("!important"); imp != std::string_view::npos) value = value.substr(0, imp);
+        while (!value.empty() && isWsp(value.back())) value.remove_suffix(1);
+        if (value == "inherit") return;
+        if (name == "fill") {
+            resolvePaint(node, at.fillColor, value, inh.fill, inh);
         } else if (name == "stroke") {
-            resolvePaint(node, "ambrel:stroke-color", value, inh.stroke, inh);
+            resolvePaint(node, at.strokeColor, value, inh.stroke, inh);
         } else if (name == "stroke-width") {
             double w;
-            if (!parseLength(value, w, 1) || w < 0) fail(node, "stroke-width \"" + value + "\" is not a length");
+            if (!parseLength(value, w, 1) || w < 0)
+                fail(node, "stroke-width \"" + std::string(value) + "\" is not a length");
             inh.strokeWidth = w;
+        } else if (name == "color") {
+            Paint p;
+            if (parsePaint(value, p) && p.type == Paint::Type::Color) inh.currentColor = p.color;
         } else if (name == "fill-rule") {
             inh.evenOdd = value == "evenodd";
         } else if (name == "stroke-dasharray") {
-            inh.dash.clear();
+            inh.dashCount = 0;
             if (value != "none") {
-                const char* p = value.c_str();
+                const char* p = value.data();
                 const char* e = p + value.size();
                 p = skipWsp(p, e);
                 while (p != e) {
                     double v;
                     NumStatus st = scanNumber(p, e, v);
-                    if (st != NumStatus::Ok) fail(node, "stroke-dasharray \"" + value + "\" is not a list of numbers");
+                    if (st != NumStatus::Ok)
+                        fail(node, "stroke-dasharray \"" + std::string(value) + "\" is not a list of numbers");
                     while (p != e && std::isalpha(static_cast<unsigned char>(*p))) ++p;  // "px"
-                    inh.dash.push_back(v);
+                    if (inh.dashCount < 6) inh.dash[inh.dashCount++] = v;
                     p = skipCommaWsp(p, e);
                 }
             }
@@ -413,10 +673,27 @@ void Reader::applyStyle(pugi::xml_node node, Inherited& inh, bool& hidden) {
         } else if (name == "display") {
             hidden = value == "none";
         }
+    };
+    for (int k = 0; k < kPropCount; ++k)
+        if (at.props[k]) apply(kProps[k], at.props[k]);
+    if (at.style && *at.style) {
+        std::string_view style(at.style);
+        size_t pos = 0;
+        while (pos < style.size()) {
+            size_t semi = style.find(';', pos);
+            if (semi == std::string_view::npos) semi = style.size();
+            std::string_view decl = style.substr(pos, semi - pos);
+            size_t colon = decl.find(':');
+            if (colon != std::string_view::npos) {
+                std::string_view name = trimView(decl.substr(0, colon));
+                if (!name.empty()) apply(name, trimView(decl.substr(colon + 1)));
+            }
+            pos = semi + 1;
+        }
     }
 }
 
-Color Reader::paintColor(const Paint& p, const Inherited&) const {
+Color Reader::paintColor(const InhPaint& p) const {
     Color c{};
     c.matrix = {1, 0, 0, 1, 0, 0};
     switch (p.type) {
@@ -438,12 +715,12 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
     PathStyle s{};
     double scale = std::sqrt(std::fabs(ctm.det()));
     s.fillPaint = inh.fill.type != Paint::Type::None;
-    s.fill.color = paintColor(inh.fill, inh);
+    s.fill.color = paintColor(inh.fill);
     s.strokePaint = inh.stroke.type != Paint::Type::None;
-    s.stroke.color = paintColor(inh.stroke, inh);
+    s.stroke.color = paintColor(inh.stroke);
     s.stroke.width = static_cast<float>(inh.strokeWidth * scale);
     s.stroke.dashOffset = static_cast<float>(inh.dashOffset * scale);
-    s.stroke.dashCount = static_cast<int32_t>(std::min<size_t>(inh.dash.size(), 6));
+    s.stroke.dashCount = inh.dashCount;
     for (int i = 0; i < s.stroke.dashCount; ++i) s.stroke.dash[i] = static_cast<float>(inh.dash[i] * scale);
     s.stroke.cap = inh.cap;
     s.stroke.join = inh.join;
@@ -524,14 +801,14 @@ bool Reader::shapePathData(pugi::xml_node node, std::string_view name, std::stri
     return *pts != 0;
 }
 
-Art* Reader::addPath(Frame& f, pugi::xml_node node, std::string_view name, const Inherited& inh,
-                     const Affine& own, const Affine& ctm, bool hidden) {
-    std::vector<SubPath> subs;
+Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
+                     const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
+    std::vector<SubPath>& subs = subs_;
+    subs.clear();
     PathDataError perr;
     bool shape = name != "path";
     if (!shape) {
-        pugi::xml_attribute d = node.attribute("d");
-        if (!parsePathData(d.value(), ctm, subs, perr))
+        if (!parsePathData(at.d ? at.d : "", ctm, subs, perr))
             fail(node, "d offset " + std::to_string(perr.offset) + ": " + perr.what);
     } else {
         std::string d;
@@ -549,30 +826,57 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, std::string_view name, const
             fail(node, "a subpath with " + std::to_string(sp.segments.size()) + " points, more than the " +
                            std::to_string(kMaxSegments) + " a path can hold");
         for (const PathSegment& s : sp.segments)
-            for (float v : {s.p.h, s.p.v, s.in.h, s.in.v, s.out.h, s.out.v})
-                if (!std::isfinite(v)) fail(node, "coordinates out of range");
+            if (!(std::isfinite(s.p.h) && std::isfinite(s.p.v) && std::isfinite(s.in.h) && std::isfinite(s.in.v) &&
+                  std::isfinite(s.out.h) && std::isfinite(s.out.v)))
+                fail(node, "coordinates out of range");
     }
     for (auto& sp : subs)
         for (auto& seg : sp.segments) seg.corner = guessCorner(seg);
-    if (const char* nt = node.attribute("sodipodi:nodetypes").value(); *nt) applyNodeTypes(nt, subs);
+    if (*at.nodetypes) applyNodeTypes(at.nodetypes, subs);
 
-    PathStyle style = makeStyle(inh, ctm);
-    if (const char* extra = node.attribute("ambrel:paint-extra").value(); *extra) readExtras(extra, style);
-    Art* art = f.group ? doc_.addArt(f.group, subs.size() == 1 ? kPathArt : kCompoundPathArt)
-                       : doc_.addArt(f.layer, subs.size() == 1 ? kPathArt : kCompoundPathArt);
+    // A paint server copy the writer placed stands for the original paint and
+    // its matrix, as long as the element still refers to that copy.
+    RealMatrix placed[2] = {{1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}};
+    const Inherited* styleFrom = &inh;
+    Inherited unplaced;
+    auto unplace = [&](const InhPaint& p, const char* paintText, const char* matrixText, int which) {
+        if (p.type != Paint::Type::Url || !*paintText || !placedCopies_.count(p.urlId)) return;
+        InhPaint orig;
+        RealMatrix m;
+        if (!readPaint(paintText, orig) || orig.type != Paint::Type::Url || !parseMatrixText(matrixText, m)) return;
+        if (styleFrom == &inh) {
+            unplaced = inh;
+            styleFrom = &unplaced;
+        }
+        (which == 0 ? unplaced.fill : unplaced.stroke) = orig;
+        placed[which] = m;
+    };
+    unplace(inh.fill, at.fillPaint, at.fillMatrix, 0);
+    unplace(inh.stroke, at.strokePaint, at.strokeMatrix, 1);
+    PathStyle style = makeStyle(*styleFrom, ctm);
+    if (styleFrom != &inh) {
+        if (style.fill.color.kind == kGradientColor || style.fill.color.kind == kPatternColor)
+            style.fill.color.matrix = placed[0];
+        if (style.stroke.color.kind == kGradientColor || style.stroke.color.kind == kPatternColor)
+            style.stroke.color.matrix = placed[1];
+    }
+    if (*at.paintExtra) readExtras(at.paintExtra, style);
+    ArtType type = subs.size() == 1 ? kPathArt : kCompoundPathArt;
+    const std::string id = at.id;
+    Art* art = f.group ? doc_.addArt(f.group, type, id) : doc_.addArt(f.layer, type, id);
     if (!art) fail(node, "the document refused the art");
     NodeInfo info;
     info.node = node;
     info.kind = shape ? Kind::Shape : subs.size() == 1 ? Kind::Path : Kind::Compound;
-    info.parentCtm = f.ctm;
-    info.ctm = ctm;
-    info.own = own;
-    info.style = style;
-    info.hidden = hidden;
+    info.parentCtm = f.ctmIndex;
+    info.own = src_.matrix(own);
+    info.style = src_.style(style);
+    info.firstSeg = static_cast<uint32_t>(src_.segments.size());
+    info.firstSub = static_cast<uint32_t>(src_.subs.size());
+    info.subCount = static_cast<uint32_t>(subs.size());
     auto fill = [&](Art* a, SubPath& sp) {
-        info.segments.insert(info.segments.end(), sp.segments.begin(), sp.segments.end());
-        info.sizes.push_back(static_cast<uint32_t>(sp.segments.size()));
-        info.closed.push_back(sp.closed);
+        src_.segments.insert(src_.segments.end(), sp.segments.begin(), sp.segments.end());
+        src_.subs.push_back({static_cast<uint32_t>(sp.segments.size()), sp.closed});
         doc_.setSegments(a, std::move(sp.segments));
         doc_.setClosed(a, sp.closed);
         doc_.setStyle(a, style);
@@ -587,11 +891,12 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, std::string_view name, const
             fill(member, sp);
         }
     }
-    assignId(art, node);
+    info.segCount = static_cast<uint32_t>(src_.segments.size() - info.firstSeg);
+    assignId(art, at);
     if (art->type() == kCompoundPathArt) {
         // Members: the ids the writer recorded, else ids after the compound's.
         std::vector<std::string> given;
-        std::string list = node.attribute("ambrel:member-ids").value();
+        std::string list = at.memberIds;
         for (size_t p = 0; p < list.size();) {
             size_t q = list.find(' ', p);
             if (q == std::string::npos) q = list.size();
@@ -601,30 +906,49 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, std::string_view name, const
         size_t k = 0;
         for (Art* m = art->firstChild(); m; m = m->next(), ++k) {
             std::string want = given.size() == subs.size() ? given[k] : art->id() + "-" + std::to_string(k + 1);
-            if (!fileIds_.count(want) || given.size() == subs.size()) doc_.setId(m, want);
+            if (!fileIds().count(want) || given.size() == subs.size()) doc_.setId(m, want);
         }
     }
     if (hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
-    info.id = art->id();
-    src_.arts.emplace(art->handle(), std::move(info));
+    infoFor(art) = info;
     return art;
 }
 
 void Reader::keep(Frame& f, pugi::xml_node node) {
-    src_.anchored[f.anchor].push_back(node);
-    src_.containerKept[f.container].push_back(node);
+    uint32_t k = static_cast<uint32_t>(src_.kept.size());
+    src_.kept.push_back(node);
+    src_.anchored[f.anchor].push_back(k);
+    src_.containerKept[f.container].push_back(k);
+    auto mark = [&](uint64_t key, bool inside) {
+        auto kind = static_cast<AnchorKind>(key >> 32);
+        if (kind != kStartOfArt && kind != kAfterArt) return;
+        size_t i = artIndex(static_cast<ArtHandle>(key & 0xFFFFFFFFu));
+        if (i >= src_.arts.size()) return;
+        NodeInfo& info = src_.arts[i];
+        if (inside) info.keptInside = true;
+        else if (kind == kStartOfArt) info.keptStart = true;
+        else info.keptAfter = true;
+    };
+    mark(f.anchor, false);
+    mark(f.container, true);
 }
 
 // At the root, elements between pieces of content outside layers stay with
 // that content, so the painting order holds.
 void Reader::keepHere(Frame& f, pugi::xml_node node, bool atRoot) {
     if (!atRoot) return keep(f, node);
+    uint32_t k = static_cast<uint32_t>(src_.kept.size());
+    src_.kept.push_back(node);
     if (!implicit_) {
-        src_.rootItems.push_back({node, 0});
+        src_.rootItems.push_back({node, 0, k});
         return;
     }
-    src_.anchored[f.anchor].push_back(node);
-    src_.containerKept[anchorKey(kStartOfLayer, implicit_->handle())].push_back(node);
+    src_.anchored[f.anchor].push_back(k);
+    src_.containerKept[anchorKey(kStartOfLayer, implicit_->handle())].push_back(k);
+    if (static_cast<AnchorKind>(f.anchor >> 32) == kAfterArt) {
+        size_t i = artIndex(static_cast<ArtHandle>(f.anchor & 0xFFFFFFFFu));
+        if (i < src_.arts.size()) src_.arts[i].keptAfter = true;
+    }
 }
 
 Layer* Reader::ensureImplicitLayer() {
@@ -634,7 +958,7 @@ Layer* Reader::ensureImplicitLayer() {
         li.ctm = src_.rootCtm;
         li.title = implicit_->title();
         src_.layers.emplace(implicit_->handle(), li);
-        src_.rootItems.push_back({pugi::xml_node(), implicit_->handle()});
+        src_.rootItems.push_back({pugi::xml_node(), implicit_->handle(), 0});
     }
     return implicit_;
 }
@@ -649,7 +973,7 @@ void Reader::read() {
 
     Inherited rootInh = initialInherited();
     bool rootHidden = false;
-    applyStyle(src_.root, rootInh, rootHidden);
+    applyStyle(src_.root, ElementAttrs(src_.root), rootInh, rootHidden);
 
     std::vector<Frame> stack;
     Frame rootFrame;
@@ -657,6 +981,8 @@ void Reader::read() {
     rootFrame.next = src_.root.first_child();
     rootFrame.inh = rootInh;
     rootFrame.ctm = src_.rootCtm;
+    rootFrame.ctmIndex = src_.matrix(src_.rootCtm);
+    rootFrame.serial = ++frames_;
     rootFrame.anchor = rootAnchor_;
     rootFrame.container = rootAnchor_;
     stack.push_back(std::move(rootFrame));
@@ -679,7 +1005,6 @@ void Reader::read() {
             continue;
         }
         std::string_view name = localName(c.name());
-        bool isLayer = atRoot && name == "g" && std::strcmp(c.attribute("inkscape:groupmode").value(), "layer") == 0;
         bool isGroup = name == "g" || name == "a";
         bool isShape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                        name == "line" || name == "polyline" || name == "polygon";
@@ -687,14 +1012,17 @@ void Reader::read() {
             keepHere(f, c, atRoot);
             continue;
         }
+        const ElementAttrs at(c);
+        bool isLayer = atRoot && name == "g" && std::strcmp(at.groupmode, "layer") == 0;
         Affine own = Affine::identity();
-        if (pugi::xml_attribute t = c.attribute("transform")) {
-            if (!parseTransform(t.value(), own)) fail(c, std::string("transform \"") + t.value() + "\" is not understood");
+        if (at.transform) {
+            if (!parseTransform(at.transform, own))
+                fail(c, std::string("transform \"") + at.transform + "\" is not understood");
         }
         Affine ctm = own * f.ctm;
-        Inherited inh = f.inh;
-        bool hidden = false;
-        applyStyle(c, inh, hidden);
+        Inherited inh;
+        bool hidden;
+        styleOf(f, c, at, inh, hidden);
 
         if (isLayer) {
             implicit_ = nullptr;
@@ -716,8 +1044,10 @@ void Reader::read() {
             nf.node = c;
             nf.next = c.first_child();
             nf.layer = layer;
-            nf.inh = std::move(inh);
+            nf.inh = inh;
             nf.ctm = ctm;
+            nf.ctmIndex = src_.matrix(ctm);
+            nf.serial = ++frames_;
             nf.depth = 1;
             nf.anchor = nf.container = anchorKey(kStartOfLayer, layer->handle());
             stack.push_back(std::move(nf));
@@ -728,27 +1058,26 @@ void Reader::read() {
         if (isGroup) {
             if (f.depth + 1 > kMaxNesting)
                 fail(c, "groups nested deeper than " + std::to_string(kMaxNesting));
-            Art* g = f.group ? doc_.addArt(f.group, kGroupArt) : doc_.addArt(layer, kGroupArt);
+            const std::string id = at.id;
+            Art* g = f.group ? doc_.addArt(f.group, kGroupArt, id) : doc_.addArt(layer, kGroupArt, id);
             if (!g) fail(c, "the document refused the group");
-            assignId(g, c);
+            assignId(g, at);
             if (hidden) doc_.setUserAttr(g, kArtHidden, kArtHidden);
-            NodeInfo gi;
+            NodeInfo& gi = infoFor(g);
             gi.node = c;
             gi.kind = Kind::Group;
-            gi.parentCtm = f.ctm;
-            gi.ctm = ctm;
-            gi.own = own;
-            gi.id = g->id();
-            gi.hidden = hidden;
-            src_.arts.emplace(g->handle(), std::move(gi));
+            gi.parentCtm = f.ctmIndex;
+            gi.own = src_.matrix(own);
             f.anchor = anchorKey(kAfterArt, g->handle());
             Frame nf;
             nf.node = c;
             nf.next = c.first_child();
             nf.group = g;
             nf.layer = layer;
-            nf.inh = std::move(inh);
+            nf.inh = inh;
             nf.ctm = ctm;
+            nf.ctmIndex = src_.matrix(ctm);
+            nf.serial = ++frames_;
             nf.depth = f.depth + 1;
             nf.anchor = nf.container = anchorKey(kStartOfArt, g->handle());
             stack.push_back(std::move(nf));
@@ -759,9 +1088,10 @@ void Reader::read() {
         if (atRoot) {
             implicitFrame.layer = layer;
             implicitFrame.ctm = f.ctm;
+            implicitFrame.ctmIndex = f.ctmIndex;
             target = &implicitFrame;
         }
-        Art* art = addPath(*target, c, name, inh, own, ctm, hidden);
+        Art* art = addPath(*target, c, at, name, inh, own, ctm, hidden);
         if (!art) {
             // Nothing to draw (empty d, zero size): kept as it is.
             keepHere(f, c, atRoot);
@@ -786,8 +1116,21 @@ struct StringWriter : pugi::xml_writer {
 };
 
 void appendEscaped(std::string& out, std::string_view v) {
+    // Most values (path data, numbers) have nothing to escape: look for the
+    // first character that needs it before going character by character.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : {'&', '<', '>', '"', '\n', '\r', '\t'}) t[c] = true;
+        return t;
+    }();
+    size_t first = 0;
+    while (first < v.size() && !kSpecial[static_cast<unsigned char>(v[first])]) ++first;
+    if (first == v.size()) {
+        out.append(v);
+        return;
+    }
     size_t start = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = first; i < v.size(); ++i) {
         const char* rep = nullptr;
         switch (v[i]) {
             case '&': rep = "&amp;"; break;
@@ -832,27 +1175,111 @@ private:
         appendEscaped(out_, value);
         out_ += '"';
     }
-    void raw(pugi::xml_node node, int depth) {
-        if (!emitted_.insert(node.internal_object()).second) return;
-        indent(depth);
+    bool keptAfter(const Art& a) const {
+        const NodeInfo* i = info(a);
+        return i && i->keptAfter;
+    }
+    void print(pugi::xml_node node) {
         StringWriter w(&out_);
         node.print(w, "", pugi::format_raw);
     }
-    void anchored(uint64_t key, int depth) {
+    // A kept node, once.
+    void raw(uint32_t kept, int depth) {
+        if (emitted_[kept]) return;
+        emitted_[kept] = 1;
+        indent(depth);
+        print(src_->kept[kept]);
+    }
+    // Inside a copy of a group: the original's kept nodes, each once per
+    // copy, moved along with the copy.
+    struct CopyScope {
+        std::unordered_set<uint32_t> done;
+        Affine map;  // original's user units -> the copy's
+        bool identity = true;
+    };
+    void raw(uint32_t kept, int depth, CopyScope* scope) {
+        if (!scope) return raw(kept, depth);
+        if (!scope->done.insert(kept).second) return;
+        indent(depth);
+        pugi::xml_node node = src_->kept[kept];
+        if (node.type() != pugi::node_element) {
+            print(node);
+            return;
+        }
+        // The copy takes an id of its own (ids deeper inside stay, for the
+        // references among them), and the transform of the move where it draws.
+        std::vector<Attr> add;
+        std::vector<std::string> drop;
+        if (const char* id = node.attribute("id").value(); *id) add.push_back({"id", uniqueId(id)});
+        std::string_view name = localName(node.name());
+        bool draws = name != "desc" && name != "title" && name != "metadata" && name != "style" && name != "script";
+        Affine own = Affine::identity();
+        if (!scope->identity && draws && parseTransform(node.attribute("transform").value(), own)) {
+            drop.emplace_back("transform");
+            add.push_back({"transform", transformText(own * scope->map)});
+        }
+        if (add.empty()) {
+            print(node);
+            return;
+        }
+        startElement(node, node.name(), drop, add);
+        children(node, node.name(), depth);
+    }
+    void anchored(uint64_t key, int depth, CopyScope* scope = nullptr) {
         if (!src_) return;
         auto it = src_->anchored.find(key);
         if (it == src_->anchored.end()) return;
-        for (pugi::xml_node n : it->second) raw(n, depth);
+        for (uint32_t k : it->second) raw(k, depth, scope);
     }
-    void leftovers(uint64_t key, int depth) {
+    void leftovers(uint64_t key, int depth, CopyScope* scope = nullptr) {
         if (!src_) return;
         auto it = src_->containerKept.find(key);
         if (it == src_->containerKept.end()) return;
-        for (pugi::xml_node n : it->second) raw(n, depth);
+        for (uint32_t k : it->second) raw(k, depth, scope);
     }
-    std::string paintText(const Color& c, bool painted) const;
+    // After a member of a copied group: what followed the member it copies.
+    template <class Frame>
+    void copiedAfter(const Art& member, Frame& f, int depth) {
+        const NodeInfo* from = src_->info(member.copiedFrom());
+        if (from && from->keptAfter) anchored(anchorKey(kAfterArt, member.copiedFrom()), depth, f.scope.get());
+    }
+    std::optional<Affine> placement(const Art& copy) const;
+    const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
+    // Every id the file had, and those written since: new art must not take one.
+    std::unordered_set<std::string>& ids() {
+        if (!idsReady_ && src_ && src_->root) {
+            std::vector<pugi::xml_node> stack{src_->root};
+            while (!stack.empty()) {
+                pugi::xml_node n = stack.back();
+                stack.pop_back();
+                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                    if (c.type() != pugi::node_element) continue;
+                    if (const char* id = c.attribute("id").value(); *id) ids_.insert(id);
+                    if (c.first_child()) stack.push_back(c);
+                }
+            }
+        }
+        idsReady_ = true;
+        return ids_;
+    }
+    // The paint of a style; a gradient or pattern that a transform placed
+    // (`art` and `toDoc` given) refers to a placed copy of its paint server.
+    std::string paintText(const Color& c, bool painted, const Art* art = nullptr, const Affine* toDoc = nullptr);
+    bool placedPaint(const Color& c, bool painted) const {
+        return painted && (c.kind == kGradientColor || c.kind == kPatternColor) && !isIdentity(c.matrix) && src_ &&
+               c.ref >= 1 && c.ref <= src_->paints.size();
+    }
+    std::string placedCopy(const Color& c, const Art& art, const Affine& toDoc);
+    // The placed paint's own attributes (the paint the document holds and its matrix).
+    void placedAttrs(std::vector<Attr>& attrs, const char* paintAttr, const char* matrixAttr, const Color& c,
+                     bool painted) const {
+        if (!placedPaint(c, painted)) return;
+        attrs.push_back({paintAttr, src_->paints[c.ref - 1]});
+        attrs.push_back({matrixAttr, matrixText(c.matrix)});
+    }
+    pugi::xml_node elementById(std::string_view id);
     std::string uniqueId(const std::string& id);
-    void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, double scale);
+    void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
     // Member ids of a compound path when they are not the ones the reader derives.
     static std::string memberIds(const Art& art) {
@@ -878,13 +1305,19 @@ private:
     const Document& doc_;
     const SvgSource* src_;
     std::string out_;
-    std::unordered_set<const void*> emitted_;
+    std::vector<char> emitted_;  // by kept index
+    std::string placed_;         // placed copies of paint servers, written at the end
+    std::unordered_map<std::string, std::string> copies_;  // paint server id and transform -> copy id
+    std::unordered_map<std::string_view, pugi::xml_node> byId_;
+    bool byIdReady_ = false;
     std::unordered_set<std::string> ids_;
+    bool idsReady_ = false;
     bool usesAmbrel_ = false;
 };
 
-std::string Writer::paintText(const Color& c, bool painted) const {
+std::string Writer::paintText(const Color& c, bool painted, const Art* art, const Affine* toDoc) {
     if (!painted || c.kind == kNoneColor) return "none";
+    if (art && toDoc && placedPaint(c, painted)) return placedCopy(c, *art, *toDoc);
     if (c.kind == kGradientColor || c.kind == kPatternColor || c.kind == kCustomColor) {
         if (src_ && c.ref >= 1 && c.ref <= src_->paints.size()) return src_->paints[c.ref - 1];
         return "#000000";
@@ -896,18 +1329,92 @@ std::string Writer::paintText(const Color& c, bool painted) const {
 
 std::string Writer::uniqueId(const std::string& id) {
     if (id.empty()) return {};
-    if (ids_.insert(id).second) return id;
+    if (ids().insert(id).second) return id;
     for (int n = 1;; ++n) {
         std::string alt = id + "-" + std::to_string(n);
-        if (!doc_.findById(alt) && ids_.insert(alt).second) return alt;
+        if (!doc_.findById(alt) && ids().insert(alt).second) return alt;
     }
 }
 
-void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, double scale) {
+pugi::xml_node Writer::elementById(std::string_view id) {
+    if (!byIdReady_ && src_ && src_->root) {
+        byIdReady_ = true;
+        std::vector<pugi::xml_node> stack{src_->root};
+        while (!stack.empty()) {
+            pugi::xml_node n = stack.back();
+            stack.pop_back();
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element) continue;
+                if (const char* cid = c.attribute("id").value(); *cid) byId_.emplace(cid, c);
+                if (const char* of = c.attribute("ambrel:copy-of").value(); *of) {
+                    const char* t = localName(c.name()) == "pattern" ? "patternTransform" : "gradientTransform";
+                    copies_.emplace(std::string(of) + '\n' + c.attribute(t).value(), c.attribute("id").value());
+                }
+                if (c.first_child()) stack.push_back(c);
+            }
+        }
+    }
+    auto it = byId_.find(id);
+    return it == byId_.end() ? pugi::xml_node() : it->second;
+}
+
+// A copy of the paint server with the placement folded into its transform, so
+// that renderers show it placed; files read back keep using the original (the
+// element names it beside its matrix). Equal placements share one copy, and a
+// copy already in the file is used again.
+std::string Writer::placedCopy(const Color& c, const Art& art, const Affine& toDoc) {
+    const std::string& text = src_->paints[c.ref - 1];
+    InhPaint p;
+    pugi::xml_node server;
+    if (readPaint(text, p) && p.type == Paint::Type::Url) server = elementById(p.urlId);
+    if (!server) return text;
+    const bool pattern = localName(server.name()) == "pattern";
+    const char* tattr = pattern ? "patternTransform" : "gradientTransform";
+    // The placement in document points, seen from the element's user units.
+    Affine m{c.matrix.a, c.matrix.b, c.matrix.c, c.matrix.d, c.matrix.tx, c.matrix.ty};
+    Affine place = toDoc * m * toDoc.inverse();
+    if (!pattern && std::strcmp(server.attribute("gradientUnits").value(), "userSpaceOnUse") != 0) {
+        // Gradient in bounding box units: the placement seen from the box
+        // (the control point box of the geometry as it is now).
+        RealRect r;
+        if (artBounds(art, r)) {
+            Affine toUser = toDoc.inverse();
+            Point a = Point(r.left, r.top) * toUser, b = Point(r.right, r.bottom) * toUser;
+            double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+            double w = std::fabs(a.x - b.x), h = std::fabs(a.y - b.y);
+            if (w > 0 && h > 0) {
+                Affine box = Affine::scale(w, h) * Affine::translate(x0, y0);
+                place = box * place * box.inverse();
+            }
+        }
+    }
+    Affine own = Affine::identity();
+    parseTransform(server.attribute(tattr).value(), own);
+    std::string transform = transformText(own * place);
+    std::string key = std::string(p.urlId) + '\n' + transform;
+    auto it = copies_.find(key);
+    std::string id;
+    if (it != copies_.end()) {
+        id = it->second;
+    } else {
+        id = uniqueId(std::string(p.urlId) + "-placed");
+        copies_.emplace(key, id);
+        std::swap(placed_, out_);
+        indent(2);
+        startElement(server, server.name(), {}, {{"id", id}, {tattr, transform}, {"ambrel:copy-of", std::string(p.urlId)}});
+        children(server, server.name(), 0);
+        std::swap(placed_, out_);
+    }
+    size_t close = text.find(')');
+    return "url(#" + id + ")" + (close == std::string::npos ? std::string() : text.substr(close + 1));
+}
+
+void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc) {
+    const double scale = std::sqrt(std::fabs(toDoc.det()));
     std::vector<std::pair<std::string, std::string>> d;
-    d.emplace_back("fill", paintText(s.fill.color, s.fillPaint));
+    d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
     d.emplace_back("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
-    d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint));
+    d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
     d.emplace_back("stroke-width", numberText(s.stroke.width / scale));
     static const char* caps[] = {"butt", "round", "square"};
     static const char* joins[] = {"miter", "round", "bevel"};
@@ -926,6 +1433,8 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, double scal
     if (s.fillPaint && needsExact(s.fill.color)) attrs.push_back({"ambrel:fill-color", exactColorText(s.fill.color)});
     if (s.strokePaint && needsExact(s.stroke.color))
         attrs.push_back({"ambrel:stroke-color", exactColorText(s.stroke.color)});
+    placedAttrs(attrs, "ambrel:fill-paint", "ambrel:fill-matrix", s.fill.color, s.fillPaint);
+    placedAttrs(attrs, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
 }
 
 void Writer::startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
@@ -967,28 +1476,34 @@ void Writer::children(pugi::xml_node node, const char* tag, int depth) {
 
 void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     // Current geometry and style.
-    std::vector<SubPath> subs;
     const PathStyle* style = &art.style();
+    size_t total = 0, subCount = 0;
     if (art.type() == kCompoundPathArt) {
-        bool first = true;
         for (Art* m = art.firstChild(); m; m = m->next()) {
             if (!m->hasSegments()) continue;
-            if (first) style = &m->style();
-            first = false;
-            subs.push_back({m->segments(), m->closed()});
+            if (subCount == 0) style = &m->style();
+            ++subCount;
+            total += m->segments().size();
         }
     } else {
-        subs.push_back({art.segments(), art.closed()});
+        subCount = 1;
+        total = art.segments().size();
     }
-    size_t total = 0;
-    for (const auto& sp : subs) total += sp.segments.size();
     if (total == 0) return;  // nothing to draw
+    auto collect = [&] {
+        std::vector<SubPath> subs;
+        subs.reserve(subCount);
+        if (art.type() == kCompoundPathArt) {
+            for (Art* m = art.firstChild(); m; m = m->next())
+                if (m->hasSegments()) subs.push_back({m->segments(), m->closed()});
+        } else {
+            subs.push_back({art.segments(), art.closed()});
+        }
+        return subs;
+    };
 
-    const NodeInfo* info = nullptr;
-    if (src_) {
-        auto it = src_->arts.find(art.handle());
-        if (it != src_->arts.end() && it->second.kind != Kind::Group) info = &it->second;
-    }
+    const NodeInfo* info = this->info(art);
+    if (info && info->kind == Kind::Group) info = nullptr;
     indent(depth);
     if (!info) {
         Affine toDoc = parentCtm;
@@ -996,35 +1511,45 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         std::string id = uniqueId(art.id());
         if (!id.empty()) add.push_back({"id", id});
         if (std::string members = memberIds(art); !members.empty()) add.push_back({"ambrel:member-ids", members});
+        std::vector<SubPath> subs = collect();
         std::string d;
         writePathData(d, subs, toDoc.inverse(), toDoc);
         add.push_back({"d", d});
         add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
-        fullStyle(add, *style, std::sqrt(std::fabs(toDoc.det())));
+        fullStyle(add, *style, art, toDoc);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
         return;
     }
-    Affine toDoc = info->own * parentCtm;
-    bool geomSame = info->parentCtm == parentCtm && info->sizes.size() == subs.size();
+    const Affine& own = src_->matrices[info->own];
+    Affine toDoc = own * parentCtm;
+    bool geomSame = src_->matrices[info->parentCtm] == parentCtm && info->subCount == subCount;
     if (geomSame) {
-        size_t k = 0;
-        for (size_t i = 0; i < subs.size() && geomSame; ++i) {
-            geomSame = subs[i].segments.size() == info->sizes[i] && subs[i].closed == info->closed[i];
-            for (size_t j = 0; geomSame && j < subs[i].segments.size(); ++j)
-                geomSame = sameBits(subs[i].segments[j], info->segments[k++]);
+        const PathSegment* read = src_->segments.data() + info->firstSeg;
+        const SubInfo* readSub = src_->subs.data() + info->firstSub;
+        auto same = [&](const Art& a) {
+            const auto& segs = a.segments();
+            if (segs.size() != readSub->size || a.closed() != readSub->closed) return false;
+            for (const PathSegment& sg : segs)
+                if (!sameBits(sg, *read++)) return false;
+            ++readSub;
+            return true;
+        };
+        if (art.type() == kCompoundPathArt) {
+            for (Art* m = art.firstChild(); m && geomSame; m = m->next())
+                if (m->hasSegments()) geomSame = same(*m);
+        } else {
+            geomSame = same(art);
         }
     }
-    bool styleSame = sameBits(*style, info->style);
+    bool styleSame = sameBits(*style, src_->styles[info->style]);
     const std::string& id = art.id();
     bool idSame = id == info->node.attribute("id").value();
-    ids_.insert(id);
     std::string members = memberIds(art);
     bool membersSame = members == info->node.attribute("ambrel:member-ids").value();
     if (geomSame && styleSame && idSame && membersSame) {
-        emitted_.insert(info->node.internal_object());
-        StringWriter w(&out_);
-        info->node.print(w, "", pugi::format_raw);
+        if (std::string_view bytes = src_->rawElement(info->node); !bytes.empty()) out_ += bytes;
+        else print(info->node);
         return;
     }
     std::vector<std::string> drop;
@@ -1036,6 +1561,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         if (!members.empty()) add.push_back({"ambrel:member-ids", members});
     }
     if (!geomSame) {
+        std::vector<SubPath> subs = collect();
         std::string d;
         writePathData(d, subs, toDoc.inverse(), toDoc);
         if (info->kind == Kind::Shape) {
@@ -1048,7 +1574,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
     }
     if (!styleSame) {
-        const PathStyle& o = info->style;
+        const PathStyle& o = src_->styles[info->style];
         const PathStyle& s = *style;
         double scale = std::sqrt(std::fabs(toDoc.det()));
         auto decls = parseStyleAttr(info->node.attribute("style").value());
@@ -1065,12 +1591,18 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             if (painted && needsExact(c)) add.push_back({name, exactColorText(c)});
         };
         if (s.fillPaint != o.fillPaint || !sameColor(s.fill.color, o.fill.color)) {
-            set("fill", paintText(s.fill.color, s.fillPaint));
+            set("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
             exact("ambrel:fill-color", s.fill.color, s.fillPaint);
+            drop.emplace_back("ambrel:fill-paint");
+            drop.emplace_back("ambrel:fill-matrix");
+            placedAttrs(add, "ambrel:fill-paint", "ambrel:fill-matrix", s.fill.color, s.fillPaint);
         }
         if (s.strokePaint != o.strokePaint || !sameColor(s.stroke.color, o.stroke.color)) {
-            set("stroke", paintText(s.stroke.color, s.strokePaint));
+            set("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
             exact("ambrel:stroke-color", s.stroke.color, s.strokePaint);
+            drop.emplace_back("ambrel:stroke-paint");
+            drop.emplace_back("ambrel:stroke-matrix");
+            placedAttrs(add, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
         }
         if (s.stroke.width != o.stroke.width) set("stroke-width", numberText(s.stroke.width / scale));
         if (s.evenOdd != o.evenOdd) set("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
@@ -1095,9 +1627,78 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         drop.emplace_back("ambrel:paint-extra");
         if (std::string extra = extrasText(s); !extra.empty()) add.push_back({"ambrel:paint-extra", extra});
     }
-    emitted_.insert(info->node.internal_object());
     startElement(info->node, tag, drop, add);
     children(info->node, tag, depth);
+}
+
+// Where the art copied from `origin` sits now, in document points: found
+// from the anchors of its paths against the ones read (null when they are
+// not one affine image of them, or there are too few).
+std::optional<Affine> Writer::placement(const Art& copy) const {
+    std::vector<std::pair<Point, Point>> pairs;  // read, now
+    auto add = [&](const Art& a) {
+        const NodeInfo* from = src_->info(a.copiedFrom());
+        if (!from || from->kind == Kind::Group) return;
+        std::vector<const Art*> parts;
+        if (a.type() == kCompoundPathArt) {
+            for (Art* m = a.firstChild(); m; m = m->next())
+                if (m->hasSegments()) parts.push_back(m);
+        } else if (a.hasSegments()) {
+            parts.push_back(&a);
+        }
+        size_t n = 0;
+        for (const Art* part : parts) n += part->segments().size();
+        if (n != from->segCount) return;
+        const PathSegment* read = src_->segments.data() + from->firstSeg;
+        for (const Art* part : parts)
+            for (const PathSegment& sg : part->segments()) {
+                pairs.push_back({Point(read->p.h, read->p.v), Point(sg.p.h, sg.p.v)});
+                ++read;
+            }
+    };
+    Document::forEachInTree(const_cast<Art*>(&copy), [&](Art& a) {
+        add(a);
+        return pairs.size() < 4096;
+    });
+    if (pairs.size() < 3) return std::nullopt;
+    // Three read anchors spanning the widest triangle.
+    const Point p0 = pairs[0].first;
+    size_t i1 = 0, i2 = 0;
+    double far = 0, area = 0;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        Point d = pairs[i].first - p0;
+        if (double l = d.x * d.x + d.y * d.y; l > far) { far = l; i1 = i; }
+    }
+    if (far == 0) return std::nullopt;
+    const Point e1 = pairs[i1].first - p0;
+    for (size_t i = 1; i < pairs.size(); ++i) {
+        Point d = pairs[i].first - p0;
+        if (double ar = std::fabs(e1.x * d.y - e1.y * d.x); ar > area) { area = ar; i2 = i; }
+    }
+    if (area <= 1e-9 * far) {
+        // All on one line: a translation is the most that can be told.
+        Point t = pairs[0].second - pairs[0].first;
+        Affine m = Affine::translate(t.x, t.y);
+        for (const auto& [r, n] : pairs) {
+            Point q = r * m;
+            if (std::fabs(q.x - n.x) + std::fabs(q.y - n.y) > 1e-3 * (1 + std::sqrt(far))) return std::nullopt;
+        }
+        return m;
+    }
+    // Solve p * M = q for the three pairs.
+    const Point e2 = pairs[i2].first - p0;
+    const Point q0 = pairs[0].second, f1 = pairs[i1].second - q0, f2 = pairs[i2].second - q0;
+    Affine basis{e1.x, e1.y, e2.x, e2.y, 0, 0};  // unit vectors -> read edges
+    Affine image{f1.x, f1.y, f2.x, f2.y, 0, 0};  // unit vectors -> edges now
+    Affine lin = basis.inverse() * image;
+    Point t = q0 - Point(p0.x * lin.a + p0.y * lin.c, p0.x * lin.b + p0.y * lin.d);
+    Affine m{lin.a, lin.b, lin.c, lin.d, t.x, t.y};
+    double size = 1 + std::sqrt(far);
+    for (const auto& [r, n] : pairs) {
+        Point q = r * m;
+        if (std::fabs(q.x - n.x) + std::fabs(q.y - n.y) > 1e-3 * size) return std::nullopt;
+    }
+    return m;
 }
 
 void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) {
@@ -1108,13 +1709,19 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
         uint64_t container;
         const Art* owner;
         std::string close;
+        std::shared_ptr<CopyScope> scope;  // a copy of a group read from the file
+        ArtHandle origin = 0;
     };
     std::vector<Frame> stack;
-    stack.push_back({first, ctm, depth, container, nullptr, {}});
+    stack.push_back({first, ctm, depth, container, nullptr, {}, nullptr, 0});
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (!f.next) {
-            leftovers(f.container, f.depth);
+            if (f.scope) {
+                if (src_->info(f.origin)->keptInside) leftovers(anchorKey(kStartOfArt, f.origin), f.depth, f.scope.get());
+            } else if (!f.owner || (info(*f.owner) && info(*f.owner)->keptInside)) {
+                leftovers(f.container, f.depth);
+            }
             const Art* owner = f.owner;
             int d = f.depth;
             if (!f.close.empty()) {
@@ -1122,43 +1729,71 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
                 out_ += f.close;
             }
             stack.pop_back();
-            if (owner) anchored(anchorKey(kAfterArt, owner->handle()), d - 1);
+            if (owner && keptAfter(*owner)) anchored(anchorKey(kAfterArt, owner->handle()), d - 1);
+            else if (owner && !stack.empty() && stack.back().scope) copiedAfter(*owner, stack.back(), d - 1);
             continue;
         }
         Art* a = f.next;
         f.next = a->next();
         if (a->type() == kGroupArt) {
-            const NodeInfo* info = nullptr;
-            if (src_) {
-                auto it = src_->arts.find(a->handle());
-                if (it != src_->arts.end() && it->second.kind == Kind::Group) info = &it->second;
+            const NodeInfo* info = this->info(*a);
+            if (info && info->kind != Kind::Group) info = nullptr;
+            // A copy of a group from the file: its element and what it kept.
+            const NodeInfo* from = nullptr;
+            if (!info && src_ && a->copiedFrom()) {
+                from = src_->info(a->copiedFrom());
+                if (from && from->kind != Kind::Group) from = nullptr;
             }
             indent(f.depth);
             std::vector<Attr> add;
             Affine childCtm = f.ctm;
             std::string tag = "g";
+            std::shared_ptr<CopyScope> scope;
             if (info) {
                 tag = info->node.name();
-                childCtm = info->own * f.ctm;
-                if (a->id() != info->node.attribute("id").value()) add.push_back({"id", a->id()});
-                ids_.insert(a->id());
-                emitted_.insert(info->node.internal_object());
-            } else if (std::string id = uniqueId(a->id()); !id.empty()) {
-                add.push_back({"id", id});
+                childCtm = src_->matrices[info->own] * f.ctm;
+                if (a->id() != info->node.attribute("id").value()) {
+                    add.push_back({"id", a->id()});
+                    ids().insert(a->id());
+                }
+            } else {
+                if (from) {
+                    tag = from->node.name();
+                    childCtm = src_->matrices[from->own] * f.ctm;
+                    scope = std::make_shared<CopyScope>();
+                    // Kept content follows the copy: from the original's user
+                    // units to where the copy's members went, in the copy's units.
+                    Affine readCtm = src_->matrices[from->own] * src_->matrices[from->parentCtm];
+                    Affine moved = placement(*a).value_or(Affine::identity());
+                    scope->map = readCtm * moved * childCtm.inverse();
+                    // Found from float coordinates: no more precise than floats.
+                    for (double* v : {&scope->map.a, &scope->map.b, &scope->map.c, &scope->map.d, &scope->map.e,
+                                      &scope->map.f})
+                        *v = static_cast<double>(static_cast<float>(*v));
+                    const Affine& k = scope->map;
+                    auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * (1 + std::fabs(y)); };
+                    scope->identity = near(k.a, 1) && near(k.b, 0) && near(k.c, 0) && near(k.d, 1) && near(k.e, 0) &&
+                                      near(k.f, 0);
+                }
+                add.push_back({"id", uniqueId(a->id())});
+                if (add.back().value.empty()) add.pop_back();
             }
-            startElement(info ? info->node : pugi::xml_node(), tag.c_str(), {}, add);
+            startElement(info ? info->node : from ? from->node : pugi::xml_node(), tag.c_str(), {}, add);
             out_ += '>';
             Frame nf{a->firstChild(), childCtm, f.depth + 1, anchorKey(kStartOfArt, a->handle()), a,
-                     "</" + tag + ">"};
+                     "</" + tag + ">", scope, from ? a->copiedFrom() : 0};
             stack.push_back(std::move(nf));
-            anchored(anchorKey(kStartOfArt, a->handle()), stack.back().depth);
+            if (info && info->keptStart) anchored(anchorKey(kStartOfArt, a->handle()), stack.back().depth);
+            if (from && from->keptStart)
+                anchored(anchorKey(kStartOfArt, a->copiedFrom()), stack.back().depth, scope.get());
             continue;
         }
         if (a->type() == kPathArt || a->type() == kMysteryPathArt || a->type() == kCompoundPathArt) {
             pathElement(*a, f.ctm, f.depth);
         }
         // Text and placed art made in memory have no SVG form yet.
-        anchored(anchorKey(kAfterArt, a->handle()), f.depth);
+        if (keptAfter(*a)) anchored(anchorKey(kAfterArt, a->handle()), f.depth);
+        else if (f.scope) copiedAfter(*a, f, f.depth);
     }
 }
 
@@ -1180,7 +1815,6 @@ void Writer::layer(const Layer& l, int depth) {
     Affine ctm = src_ ? src_->rootCtm : Affine::identity();
     if (info) {
         ctm = info->ctm;
-        emitted_.insert(info->node.internal_object());
         if (l.title() != info->title) add.push_back({"inkscape:label", l.title()});
         if (l.visible() != info->visible) {
             auto decls = parseStyleAttr(info->node.attribute("style").value());
@@ -1198,7 +1832,6 @@ void Writer::layer(const Layer& l, int depth) {
             drop.emplace_back("sodipodi:insensitive");
             if (l.locked()) add.push_back({"sodipodi:insensitive", "true"});
         }
-        ids_.insert(info->node.attribute("id").value());
     } else {
         add.push_back({"inkscape:groupmode", "layer"});
         add.push_back({"inkscape:label", l.title()});
@@ -1245,11 +1878,44 @@ std::string Writer::run() {
         n.print(w, "", pugi::format_raw);
         out_ += '\n';
     }
-    // Ids first, so new art cannot take one of the file's.
-    for (const auto& [h, info] : src_->arts)
-        if (const char* id = info.node.attribute("id").value(); *id) ids_.insert(id);
-    std::string body;
-    std::swap(body, out_);
+    emitted_.assign(src_->kept.size(), 0);
+    out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 8 + 4096);
+    std::vector<Attr> add;
+    std::vector<std::string> drop;
+    if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
+    if (!src_->root.attribute("xmlns:sodipodi")) add.push_back({"xmlns:sodipodi", kSodipodiNs});
+    const DocumentSetup& page = doc_.setup();
+    if (page.width != src_->pageWidth || page.height != src_->pageHeight) {
+        // A new page size keeps every user unit where it was in document
+        // points: the viewBox grows or shrinks around the same scale, moved so
+        // that the y flip (at the new page height) lands where it did.
+        const Affine& r = src_->rootCtm;  // user -> points: r.a x + r.e, r.d y + r.f (y flipped)
+        const double w = static_cast<double>(page.width), h = static_cast<double>(page.height);
+        if (r.b == 0 && r.c == 0 && r.a > 0 && r.d < 0 && w > 0 && h > 0) {
+            double sx = r.a / 0.75, sy = -r.d / 0.75;     // user -> px
+            double vbx = -r.e / r.a, vby = (r.f - h) / (-r.d);  // user units at the page's top left
+            std::string vb;
+            for (double v : {vbx, vby, w / 0.75 / sx, h / 0.75 / sy}) {
+                if (!vb.empty()) vb += ' ';
+                appendNumber(vb, v);
+            }
+            for (const char* a : {"width", "height", "viewBox", "preserveAspectRatio"}) drop.emplace_back(a);
+            add.push_back({"width", numberText(page.width) + "pt"});
+            add.push_back({"height", numberText(page.height) + "pt"});
+            add.push_back({"viewBox", vb});
+            add.push_back({"preserveAspectRatio", "none"});
+            std::string exact;
+            for (double v : {r.a, r.b, r.c, r.d, r.e, r.f}) {
+                if (!exact.empty()) exact += ' ';
+                appendNumber(exact, v);
+            }
+            drop.emplace_back("ambrel:root-matrix");
+            add.push_back({"ambrel:root-matrix", exact});
+        }
+    }
+    startElement(src_->root, src_->root.name(), drop, add);
+    const size_t rootTagEnd = out_.size();
+    out_ += '>';
     // Root children: kept elements in place, layers in the document's order.
     std::unordered_map<LayerHandle, size_t> index;
     for (size_t i = 0; i < layers.size(); ++i) index[layers[i]->handle()] = i;
@@ -1257,7 +1923,7 @@ std::string Writer::run() {
     anchored(anchorKey(kStartOfRoot, 0), 1);
     for (const auto& item : src_->rootItems) {
         if (!item.layer) {
-            raw(item.node, 1);
+            raw(item.kept, 1);
             continue;
         }
         auto it = index.find(item.layer);
@@ -1265,16 +1931,21 @@ std::string Writer::run() {
         for (; nextLayer <= it->second; ++nextLayer) layer(*layers[nextLayer], 1);
     }
     for (; nextLayer < layers.size(); ++nextLayer) layer(*layers[nextLayer], 1);
-    std::string content;
-    std::swap(content, out_);
-    out_ = std::move(body);
-    std::vector<Attr> add;
-    if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
-    if (!src_->root.attribute("xmlns:sodipodi")) add.push_back({"xmlns:sodipodi", kSodipodiNs});
-    if (usesAmbrel_ && !src_->root.attribute("xmlns:ambrel")) add.push_back({"xmlns:ambrel", kAmbrelNs});
-    startElement(src_->root, src_->root.name(), {}, add);
-    out_ += '>';
-    out_ += content;
+    // Our namespace only once something uses it, which is known only now.
+    if (usesAmbrel_ && !src_->root.attribute("xmlns:ambrel")) {
+        std::string ns;
+        std::swap(ns, out_);
+        attr("xmlns:ambrel", kAmbrelNs);
+        std::swap(ns, out_);
+        out_.insert(rootTagEnd, ns);
+    }
+    if (!placed_.empty()) {
+        indent(1);
+        out_ += "<defs>";
+        out_ += placed_;
+        indent(1);
+        out_ += "</defs>";
+    }
     out_ += "\n</";
     out_ += src_->root.name();
     out_ += ">\n";

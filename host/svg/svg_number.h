@@ -27,6 +27,54 @@ inline const char* skipCommaWsp(const char* p, const char* e) {
 
 enum class NumStatus { Ok, None, NotFinite };
 
+// Decimal numbers of at most 19 digits whose value is an integer
+// below 2^53 times a power of ten up to 22: one multiplication or division of
+// two exact doubles, so correctly rounded, the same value from_chars gives.
+// False (p untouched) for anything else.
+inline bool scanShortDecimal(const char*& p, const char* e, double& v) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    bool neg = q != e && *q == '-';
+    if (neg) ++q;
+    uint64_t m = 0;
+    int digits = 0, exp10 = 0;  // leading zeros count too: 19 digits never overflow
+    for (; q != e && isDigit(*q); ++q) {
+        if (++digits > 19) return false;
+        m = m * 10 + static_cast<uint64_t>(*q - '0');
+    }
+    if (q != e && *q == '.') {
+        for (++q; q != e && isDigit(*q); ++q) {
+            if (++digits > 19) return false;
+            m = m * 10 + static_cast<uint64_t>(*q - '0');
+            --exp10;
+        }
+    }
+    if (q != e && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        bool eneg = false;
+        if (r != e && (*r == '+' || *r == '-')) eneg = *r++ == '-';
+        if (r != e && isDigit(*r)) {
+            int x = 0;
+            for (; r != e && isDigit(*r); ++r)
+                if (x < 100000) x = x * 10 + (*r - '0');
+            exp10 += eneg ? -x : x;
+            q = r;
+        }
+    }
+    double x;
+    if (m == 0) {
+        x = 0;
+    } else {
+        if (m > (uint64_t(1) << 53) || exp10 < -22 || exp10 > 22) return false;
+        x = static_cast<double>(m);
+        x = exp10 < 0 ? x / kPow10[-exp10] : x * kPow10[exp10];
+    }
+    v = neg ? -x : x;
+    p = q;
+    return true;
+}
+
 // Scans one SVG number at p (no leading blanks). Rejects "inf"/"nan" spellings,
 // which from_chars would accept; values beyond double range are NotFinite.
 inline NumStatus scanNumber(const char*& p, const char* e, double& v) {
@@ -38,6 +86,10 @@ inline NumStatus scanNumber(const char*& p, const char* e, double& v) {
     if (body != e && *body == '-') ++body;
     if (body == e || !(isDigit(*body) || (*body == '.' && body + 1 != e && isDigit(body[1]))))
         return NumStatus::None;
+    if (scanShortDecimal(s, e, v)) {
+        p = s;
+        return NumStatus::Ok;
+    }
     auto r = std::from_chars(s, e, v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // Underflow to zero is harmless; overflow is not.

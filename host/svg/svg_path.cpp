@@ -22,6 +22,7 @@ public:
     void moveTo(Point p) {
         out_.emplace_back();
         cur_ = &out_.back();
+        cur_->segments.reserve(8);
         RealPoint q = map(p);
         cur_->segments.push_back({q, q, q, 0});
         lastWasCurve_ = false;
@@ -234,8 +235,11 @@ void appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affi
     auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
     auto ry = std::to_chars(by, by + 32, static_cast<float>(u.y));
     double x, y;
-    std::from_chars(bx, rx.ptr, x);
-    std::from_chars(by, ry.ptr, y);
+    auto readBack = [](const char* b, const char* e, double& v) {
+        if (!scanShortDecimal(b, e, v)) std::from_chars(b, e, v);
+    };
+    readBack(bx, rx.ptr, x);
+    readBack(by, ry.ptr, y);
     Point back = Point(x, y) * toDoc;
     if (static_cast<float>(back.x) == p.h && static_cast<float>(back.y) == p.v) {
         out.append(bx[0] == '-' && bx[1] == '0' && rx.ptr - bx == 2 ? "0" : std::string_view(bx, rx.ptr - bx));
@@ -293,9 +297,11 @@ void writePathData(std::string& out, const std::vector<SubPath>& paths, const Af
 bool guessCorner(const PathSegment& s) {
     double ix = s.in.h - s.p.h, iy = s.in.v - s.p.v, ox = s.out.h - s.p.h, oy = s.out.v - s.p.v;
     if ((ix == 0 && iy == 0) || (ox == 0 && oy == 0)) return true;
-    double cross = ix * oy - iy * ox, dot = ix * ox + iy * oy;
+    double dot = ix * ox + iy * oy;
+    if (!(dot < 0)) return true;  // before the lengths: most corners end here
+    double cross = ix * oy - iy * ox;
     double li = std::hypot(ix, iy), lo = std::hypot(ox, oy);
-    return !(dot < 0 && std::fabs(cross) <= 1e-3 * li * lo);
+    return !(std::fabs(cross) <= 1e-3 * li * lo);
 }
 
 bool applyNodeTypes(std::string_view types, std::vector<SubPath>& paths) {

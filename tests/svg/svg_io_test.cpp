@@ -2,14 +2,20 @@
 // node types, colour kinds, round trips and bad input.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
+#include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
 
 using namespace amb;
@@ -345,4 +351,126 @@ TEST(SvgWrite, AtomicWriteLeavesNoPartialFile) {
     size_t files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+TEST(SvgWrite, PlacedGradientsAndPatternsTravel) {
+    // Gradients in user units and in bounding box units, a pattern; moved with the art.
+    const std::string defs =
+        "<defs><linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" "
+        "gradientTransform=\"translate(1 0)\"><stop offset=\"0\"/></linearGradient>"
+        "<radialGradient id=\"r\"><stop offset=\"1\"/></radialGradient>"
+        "<pattern id=\"pt\" width=\"4\" height=\"4\" patternUnits=\"userSpaceOnUse\"><path d=\"M0 0H2\"/></pattern></defs>";
+    Loaded l = load(page(defs + "<g transform=\"scale(2)\"><path id=\"a\" d=\"M0 0H10V10Z\" style=\"fill:url(#g);stroke:url(#pt)\"/></g>"
+                                "<path id=\"b\" d=\"M20 20H30V30Z\" fill=\"url(#r)\"/>"
+                                "<path id=\"c\" d=\"M40 40H50V50Z\" fill=\"url(#g)\"/>"));
+    Art* a = l.doc->findById("a");
+    Art* b = l.doc->findById("b");
+    const RealMatrix m{0, 1, -1, 0, 5, 7};  // a quarter turn and a move
+    const int32_t all = kTransformObjects | kTransformFillGradients | kTransformFillPatterns | kTransformStrokePatterns;
+    l.doc->transform(a, m, 1, all);
+    l.doc->transform(b, m, 1, all);
+    ASSERT_FALSE(svg::writeSvg(*l.doc, l.src.get()).empty());
+    std::string out = roundTrip(l);  // the same document back, and the same text again
+    // Renderers see placed copies; the untouched path keeps the original.
+    EXPECT_NE(out.find("ambrel:copy-of=\"g\""), std::string::npos) << out;
+    EXPECT_NE(out.find("ambrel:copy-of=\"pt\""), std::string::npos);
+    EXPECT_NE(out.find("ambrel:copy-of=\"r\""), std::string::npos);
+    EXPECT_NE(out.find("url(#g-placed)"), std::string::npos);
+    EXPECT_NE(out.find("<path id=\"c\" d=\"M40 40H50V50Z\" fill=\"url(#g)\"/>"), std::string::npos);
+    // The copy of g: the placement in a's user units (scale 2 and the y flip) after its own transform.
+    size_t copy = out.find("<linearGradient");
+    copy = out.find("<linearGradient", copy + 1);
+    ASSERT_NE(copy, std::string::npos);
+    std::string tag = out.substr(copy, out.find('>', copy) - copy);
+    EXPECT_NE(tag.find("gradientTransform=\"matrix(0 -1 1 0 "), std::string::npos) << tag;
+    Loaded back = load(out);
+    const Color& fill = back.doc->findById("a")->style().fill.color;
+    EXPECT_EQ(fill.kind, kGradientColor);
+    EXPECT_TRUE(sameBits(fill.matrix, m));
+    EXPECT_EQ(back.doc->findById("a")->style().stroke.color.kind, kPatternColor);
+    EXPECT_EQ(back.doc->gradients(), l.doc->gradients());
+}
+
+TEST(SvgWrite, ResizedPageKeepsTheArtInPlace) {
+    for (const char* root : {"width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\"",
+                             "width=\"400\" height=\"300\"",
+                             "width=\"100\" height=\"100\" viewBox=\"0 0 50 20\""}) {
+        SCOPED_TRACE(root);
+        Loaded l = load(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + root +
+                        "><path id=\"p\" d=\"M10 20 C 11 21 30 5 40 7\"/><rect id=\"q\" x=\"1\" y=\"2\" "
+                        "width=\"3\" height=\"4\"/></svg>");
+        auto before = l.doc->findById("p")->segments();
+        l.doc->setPageSize(612.5f, 1000);
+        std::string out = roundTrip(l);
+        EXPECT_NE(out.find("width=\"612.5pt\""), std::string::npos) << out;
+        Loaded back = load(out);
+        EXPECT_EQ(back.doc->setup().width, 612.5f);
+        EXPECT_EQ(back.doc->setup().height, 1000.0f);
+        auto after = back.doc->findById("p")->segments();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(sameBits(after[i], before[i])) << i;
+    }
+}
+
+TEST(SvgWrite, CopiedGroupsCarryTheirKeptContent) {
+    Loaded l = load(page("<g id=\"grp\" opacity=\"0.5\" transform=\"translate(5 5)\"><desc>note</desc>"
+                         "<path id=\"p\" d=\"M0 0H10V10Z\"/><image id=\"im\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" "
+                         "href=\"a.png\"/><path id=\"q\" d=\"M20 0H30V5Z\"/></g>"));
+    Art* grp = l.doc->findById("grp");
+    ASSERT_NE(grp, nullptr);
+    Art* still = l.doc->duplicateArt(grp, {kPlaceAboveAll, nullptr});
+    Art* moved = l.doc->duplicateArt(still, {kPlaceAboveAll, nullptr});  // a copy of a copy
+    ASSERT_TRUE(still && moved);
+    l.doc->transform(moved, RealMatrix{1, 0, 0, 1, 10, 20}, 1, kTransformObjects);
+    std::string out = roundTrip(l);
+    // Three groups with the original's attributes, each with the description and the image.
+    size_t groups = 0, images = 0, notes = 0;
+    for (size_t at = 0; (at = out.find("opacity=\"0.5\"", at)) != std::string::npos; ++at) ++groups;
+    for (size_t at = 0; (at = out.find("<image", at)) != std::string::npos; ++at) ++images;
+    for (size_t at = 0; (at = out.find("<desc>note</desc>", at)) != std::string::npos; ++at) ++notes;
+    EXPECT_EQ(groups, 3u) << out;
+    EXPECT_EQ(images, 3u);
+    EXPECT_EQ(notes, 3u);
+    // The unmoved copy keeps the image where it was; the moved one moves it with
+    // the paths (10 pt right, 20 pt up: -20 user units). Copies take ids of their own.
+    EXPECT_NE(out.find("<image x=\"1\" y=\"2\" width=\"3\" height=\"4\" href=\"a.png\" id=\"im-1\"/>"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("href=\"a.png\" id=\"im-2\" transform=\"matrix(1 0 0 1 10 -20)\"/>"), std::string::npos);
+    EXPECT_NE(out.find("<desc>note</desc>", out.rfind("opacity")), std::string::npos);  // no transform on desc
+    std::set<std::string> ids;
+    for (size_t at = 0; (at = out.find(" id=\"", at)) != std::string::npos; ++at) {
+        std::string id = out.substr(at + 5, out.find('"', at + 5) - at - 5);
+        EXPECT_TRUE(ids.insert(id).second) << id;
+    }
+    // The element order inside each copy follows the original's.
+    size_t last = out.rfind("opacity=\"0.5\"");
+    EXPECT_LT(out.find("<desc>", last), out.find("<path", last));
+    EXPECT_LT(out.find("<image", last), out.rfind("<path"));
+}
+
+TEST(SvgNumber, ShortDecimalsReadAsFromCharsReadsThem) {
+    // The fast path must give from_chars' value to the last bit, or decline.
+    std::vector<std::string> texts = {"0", "-0", "0.0", "12", "-12.5", ".5", "5.", "1e3", "1E-3", "2.5e+10",
+                                      "123456789012345678", "1234567890123456789", "12345678901234567890",
+                                      "9007199254740993", "0.1", "0.3", "1e22", "1e23", "1e-22", "1e-23",
+                                      "000123.4500", "0.000000000000000000000000001", "4.9e-324", "1e",
+                                      "3.14159e", "1.7976931348623157e308"};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        char buf[64];
+        std::uniform_real_distribution<double> u(-5000, 5000);
+        std::snprintf(buf, sizeof buf, i % 2 ? "%.*f" : "%.*e", static_cast<int>(rng() % 12), u(rng));
+        texts.push_back(buf);
+    }
+    for (const std::string& t : texts) {
+        const char* p = t.data();
+        const char* e = p + t.size();
+        double fast = 0;
+        if (!svg::scanShortDecimal(p, e, fast)) continue;
+        double slow = 0;
+        auto r = std::from_chars(t.data(), e, slow);
+        ASSERT_EQ(r.ec, std::errc()) << t;
+        EXPECT_EQ(p, r.ptr) << t;
+        EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t << ": " << fast << " vs " << slow;
+    }
 }
