@@ -24,6 +24,7 @@
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
 #include "host/svg/svg_style.h"
+#include "host/text/svg_text.h"
 
 namespace amb::host::svg {
 
@@ -40,7 +41,7 @@ std::string_view localName(const char* name) {
     return n;
 }
 
-enum class Kind { Group, Path, Shape, Compound };
+enum class Kind { Group, Path, Shape, Compound, Text };
 
 // What the writer needs of an element the document came from. One per art
 // object, in a vector indexed by handle; geometry, styles and matrices live in
@@ -56,6 +57,7 @@ struct NodeInfo {
     uint32_t style = 0;      // styles index
     uint32_t firstSeg = 0, segCount = 0;  // segments as read (members of a compound one after the other)
     uint32_t firstSub = 0, subCount = 0;  // subpaths: segment count and closed flag
+    uint32_t text = 0;                    // texts index: the characters as read
 };
 
 struct SubInfo {
@@ -143,6 +145,12 @@ public:
     std::unordered_map<uint64_t, std::vector<uint32_t>> anchored;       // kept indices by anchor
     std::unordered_map<uint64_t, std::vector<uint32_t>> containerKept;  // everything kept in a container
     std::vector<std::string> paints;  // Color.ref - 1 -> url paint text
+    // Text objects as read, to tell an unchanged one (written back as it was).
+    struct TextRead {
+        TextStorage chars;
+        RealMatrix matrix;
+    };
+    std::vector<TextRead> texts;
     std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> paintIndex;
 
     const NodeInfo* info(ArtHandle h) const {
@@ -422,6 +430,7 @@ private:
                  const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden);
     void keep(Frame& f, pugi::xml_node node);
     void keepHere(Frame& f, pugi::xml_node node, bool atRoot);
+    void addText(Frame& f, pugi::xml_node node, bool atRoot);
     Layer* ensureImplicitLayer();
     NodeInfo& infoFor(Art* art) {
         size_t i = artIndex(art->handle());
@@ -951,6 +960,51 @@ void Reader::keepHere(Frame& f, pugi::xml_node node, bool atRoot) {
     }
 }
 
+// A text object from a <text> (or a group of runs this host wrote); the text
+// properties come down from every ancestor, the paint of each run by the same
+// cascade as a path's.
+void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
+    const ElementAttrs at(node);
+    Affine own = Affine::identity();
+    if (at.transform && !parseTransform(at.transform, own))
+        fail(node, std::string("transform \"") + at.transform + "\" is not understood");
+    const Affine ctm = own * f.ctm;
+    Inherited inh;
+    bool hidden = false;
+    styleOf(f, node, at, inh, hidden);
+    Layer* layer = atRoot ? ensureImplicitLayer() : f.layer;
+    const std::string id = at.id;
+    Art* art = !atRoot && f.group ? doc_.addArt(f.group, kTextArt, id) : doc_.addArt(layer, kTextArt, id);
+    if (!art) fail(node, "the document refused the text");
+    assignId(art, at);
+    if (hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
+
+    std::vector<pugi::xml_node> up;
+    for (pugi::xml_node n = node.parent(); n && n.type() == pugi::node_element; n = n.parent()) up.push_back(n);
+    text::SvgTextProps props;
+    for (auto it = up.rbegin(); it != up.rend(); ++it) props = text::textPropsOf(*it, props);
+    auto paintOf = [&](pugi::xml_node inner) {
+        std::vector<pugi::xml_node> down;
+        for (pugi::xml_node n = inner; n && n != node; n = n.parent()) down.push_back(n);
+        Inherited ih = inh;
+        for (auto it = down.rbegin(); it != down.rend(); ++it) {
+            bool h = false;
+            applyStyle(*it, ElementAttrs(*it), ih, h);
+        }
+        return makeStyle(ih, ctm);
+    };
+    text::readSvgText(node, props, makeStyle(inh, ctm), ctm, paintOf, doc_, art);
+
+    NodeInfo& ti = infoFor(art);
+    ti.node = node;
+    ti.kind = Kind::Text;
+    ti.parentCtm = f.ctmIndex;
+    ti.own = src_.matrix(own);
+    ti.text = static_cast<uint32_t>(src_.texts.size());
+    src_.texts.push_back({*art->text(), art->geometry().matrix});
+    f.anchor = anchorKey(kAfterArt, art->handle());
+}
+
 Layer* Reader::ensureImplicitLayer() {
     if (!implicit_) {
         implicit_ = doc_.addLayer("Layer " + std::to_string(doc_.layerCount() + 1));
@@ -1005,6 +1059,10 @@ void Reader::read() {
             continue;
         }
         std::string_view name = localName(c.name());
+        if ((name == "text" || name == "g") && text::isModelledText(c)) {
+            addText(f, c, atRoot);
+            continue;
+        }
         bool isGroup = name == "g" || name == "a";
         bool isShape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                        name == "line" || name == "polyline" || name == "polygon";
@@ -1281,6 +1339,7 @@ private:
     std::string uniqueId(const std::string& id);
     void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
+    void textElement(const Art& art, const Affine& parentCtm, int depth);
     // Member ids of a compound path when they are not the ones the reader derives.
     static std::string memberIds(const Art& art) {
         if (art.type() != kCompoundPathArt) return {};
@@ -1435,6 +1494,36 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
         attrs.push_back({"ambrel:stroke-color", exactColorText(s.stroke.color)});
     placedAttrs(attrs, "ambrel:fill-paint", "ambrel:fill-matrix", s.fill.color, s.fillPaint);
     placedAttrs(attrs, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
+}
+
+// Text as it was read while it is unchanged, else written afresh from its
+// characters (laid out with the fonts' metrics).
+void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
+    if (!art.text()) return;
+    const NodeInfo* info = this->info(art);
+    if (info && info->kind != Kind::Text) info = nullptr;
+    const bool idSame = info && art.id() == info->node.attribute("id").value();
+    if (info && idSame) {
+        const SvgSource::TextRead& read = src_->texts[info->text];
+        if (src_->matrices[info->parentCtm] == parentCtm && *art.text() == read.chars &&
+            sameBits(art.geometry().matrix, read.matrix)) {
+            indent(depth);
+            print(info->node);
+            return;
+        }
+    }
+    const std::string id = idSame ? art.id() : uniqueId(art.id());
+    auto decls = [&](const PathStyle& s, double unitsPerPoint, text::Attrs& d, text::Attrs& attrs) {
+        d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, nullptr, nullptr));
+        d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint, nullptr, nullptr));
+        d.emplace_back("stroke-width", numberText(static_cast<double>(s.stroke.width) * unitsPerPoint));
+        if (s.fillPaint && needsExact(s.fill.color)) attrs.emplace_back("ambrel:fill-color", exactColorText(s.fill.color));
+        if (s.strokePaint && needsExact(s.stroke.color))
+            attrs.emplace_back("ambrel:stroke-color", exactColorText(s.stroke.color));
+    };
+    indent(depth);
+    out_ += text::writeSvgText(art, parentCtm.inverse(), id, decls, depth);
+    usesAmbrel_ = true;
 }
 
 void Writer::startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
@@ -1791,7 +1880,8 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
         if (a->type() == kPathArt || a->type() == kMysteryPathArt || a->type() == kCompoundPathArt) {
             pathElement(*a, f.ctm, f.depth);
         }
-        // Text and placed art made in memory have no SVG form yet.
+        if (a->isText()) textElement(*a, f.ctm, f.depth);
+        // Placed art made in memory has no SVG form yet.
         if (keptAfter(*a)) anchored(anchorKey(kAfterArt, a->handle()), f.depth);
         else if (f.scope) copiedAfter(*a, f, f.depth);
     }

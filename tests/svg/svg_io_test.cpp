@@ -251,11 +251,13 @@ TEST(SvgWrite, UntouchedContentIsWrittenAsRead) {
     for (const char* piece : {"<metadata id=\"m\"><x>y</x></metadata>", "<path id=\"p\" d=\"m 1,2 3,4\" fill-opacity=\"0.3\"/>",
                               "<text id=\"t\" x=\"1\" y=\"2\"><tspan>a</tspan> <tspan>b</tspan></text>"})
         EXPECT_NE(out.find(piece), std::string::npos) << piece;
-    // Text stays out of the document (and so out of the filters' reach) for now.
-    l.doc->forEachArt([](Art& a) {
-        EXPECT_FALSE(a.isText());
+    // The text is in the document now; untouched, it is written as it was read.
+    int texts = 0;
+    l.doc->forEachArt([&](Art& a) {
+        texts += a.isText() ? 1 : 0;
         return true;
     });
+    EXPECT_EQ(texts, 1);
 }
 
 TEST(SvgWrite, DocumentMadeInMemory) {

@@ -1,0 +1,581 @@
+#include "host/text/svg_text.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "host/core/document.h"
+#include "host/svg/svg_number.h"
+#include "host/svg/svg_style.h"
+#include "host/text/text_layout.h"
+#include "host/text/text_stream.h"
+
+namespace amb::host::text {
+
+namespace {
+
+using svg::Affine;
+
+constexpr const char* kCharAttr = "ambrel:char";
+constexpr const char* kRunsAttr = "ambrel:text";
+constexpr const char* kMatrixAttr = "ambrel:matrix";
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view localName(const char* name) {
+    std::string_view n(name);
+    const size_t colon = n.find(':');
+    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+// A property from the style attribute, else the presentation attribute.
+std::string property(pugi::xml_node node, const char* name) {
+    if (const char* st = node.attribute("style").value(); *st)
+        for (const auto& [k, v] : svg::parseStyleAttr(st))
+            if (k == name) return v;
+    return node.attribute(name).value();
+}
+
+bool parseNumber(std::string_view s, double& out) {
+    s = trim(s);
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+// A length relative to a font size for em and percentages.
+bool fontLength(std::string_view v, double em, double& out) {
+    v = trim(v);
+    if (v.size() > 2 && v.substr(v.size() - 2) == "em") {
+        double n = 0;
+        if (!parseNumber(v.substr(0, v.size() - 2), n)) return false;
+        out = n * em;
+        return true;
+    }
+    return svg::parseLength(v, out, em);
+}
+
+// One number of an x or y attribute; false when it holds a list.
+bool singleCoordinate(pugi::xml_node node, const char* name, double& out, bool& present) {
+    std::string_view v = trim(node.attribute(name).value());
+    present = !v.empty();
+    if (!present) return true;
+    if (v.find_first_of(" ,") != std::string_view::npos) return false;
+    return svg::parseLength(v, out);
+}
+
+double baselineShiftOf(pugi::xml_node node, double fontSize) {
+    const std::string v = std::string(trim(property(node, "baseline-shift")));
+    if (v.empty() || v == "baseline") return 0;
+    if (v == "super") return 0.4 * fontSize;
+    if (v == "sub") return -0.2 * fontSize;
+    double out = 0;
+    return fontLength(v, fontSize, out) ? out : 0;
+}
+
+// Properties a modelled text may carry: those the text objects hold, and
+// others only at a value that changes nothing.
+struct KnownProperty {
+    const char* name;
+    const char* const* neutral;  // null: any value is modelled
+};
+constexpr const char* kStart[] = {"start", nullptr};
+constexpr const char* kAlign[] = {"start", "left", nullptr};
+constexpr const char* kHorizontal[] = {"lr", "lr-tb", "horizontal-tb", nullptr};
+constexpr const char* kLtr[] = {"ltr", nullptr};
+constexpr const char* kNormal[] = {"normal", nullptr};
+constexpr const char* kNormalOrZero[] = {"normal", "0", "0px", nullptr};
+constexpr const char* kNone[] = {"none", nullptr};
+constexpr const char* kOne[] = {"1", "100%", nullptr};
+constexpr const char* kVisible[] = {"visible", nullptr};
+constexpr const char* kInline[] = {"inline", "none", nullptr};
+constexpr const char* kButt[] = {"butt", nullptr};
+constexpr const char* kMiter[] = {"miter", nullptr};
+constexpr const char* kFour[] = {"4", nullptr};
+constexpr const char* kZero[] = {"0", "0px", nullptr};
+constexpr const char* kAuto[] = {"auto", nullptr};
+constexpr const char* kWeights[] = {"normal", "400", "bold", "700", nullptr};
+constexpr const char* kSlants[] = {"normal", "italic", "oblique", nullptr};
+constexpr const char* kRules[] = {"nonzero", "evenodd", nullptr};
+
+constexpr KnownProperty kKnown[] = {
+    {"font-size", nullptr},       {"font-family", nullptr},          {"letter-spacing", nullptr},
+    {"baseline-shift", nullptr},  {"fill", nullptr},                 {"stroke", nullptr},
+    {"stroke-width", nullptr},    {"line-height", nullptr},          {"-inkscape-font-specification", nullptr},
+    {"color", nullptr},           {"font-weight", kWeights},         {"font-style", kSlants},
+    {"fill-rule", kRules},        {"text-anchor", kStart},           {"text-align", kAlign},
+    {"writing-mode", kHorizontal}, {"direction", kLtr},              {"word-spacing", kNormalOrZero},
+    {"font-variant", kNormal},    {"font-stretch", kNormal},         {"font-variant-ligatures", kNormal},
+    {"font-variant-caps", kNormal}, {"font-variant-numeric", kNormal}, {"font-feature-settings", kNormal},
+    {"text-decoration", kNone},   {"text-transform", kNone},         {"fill-opacity", kOne},
+    {"stroke-opacity", kOne},     {"opacity", kOne},                 {"display", kInline},
+    {"visibility", kVisible},     {"stroke-linecap", kButt},         {"stroke-linejoin", kMiter},
+    {"stroke-miterlimit", kFour}, {"stroke-dasharray", kNone},       {"stroke-dashoffset", kZero},
+    {"dominant-baseline", kAuto}, {"alignment-baseline", kAuto},     {"shape-inside", kNone},
+};
+
+// Attributes that are no properties but may stand on a modelled text.
+constexpr const char* kOtherAttributes[] = {"id", "x", "y", "style", "transform", "xml:space", "sodipodi:role",
+                                            "sodipodi:linespacing", "inkscape:label", "ambrel:fill-color",
+                                            "ambrel:stroke-color", "ambrel:char", "ambrel:text", "ambrel:matrix"};
+
+bool knownValue(std::string_view name, std::string_view value) {
+    value = trim(value);
+    for (const KnownProperty& k : kKnown) {
+        if (name != k.name) continue;
+        if (!k.neutral) return true;
+        for (const char* const* v = k.neutral; *v; ++v)
+            if (value == *v) return true;
+        return false;
+    }
+    return false;
+}
+
+bool plainElement(pugi::xml_node node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (name == "style") {
+            for (const auto& [k, v] : svg::parseStyleAttr(a.value()))
+                if (!knownValue(k, v)) return false;
+            continue;
+        }
+        if (std::find_if(std::begin(kOtherAttributes), std::end(kOtherAttributes),
+                         [&](const char* o) { return name == o; }) != std::end(kOtherAttributes))
+            continue;
+        if (!knownValue(name, a.value())) return false;
+    }
+    return true;
+}
+
+bool preserveSpace(pugi::xml_node node) {
+    for (pugi::xml_node n = node; n; n = n.parent())
+        if (pugi::xml_attribute a = n.attribute("xml:space")) return std::strcmp(a.value(), "preserve") == 0;
+    return false;
+}
+
+struct Exact {
+    bool present = false;
+    float v[6] = {};  // size, leading, shift, tracking, horizontal scale, vertical scale
+    int32_t autoLeading = 1;
+    int32_t language = 0;
+};
+
+Exact exactOf(pugi::xml_node node) {
+    Exact e;
+    std::string_view s = node.attribute(kCharAttr).value();
+    const char* p = s.data();
+    const char* end = p + s.size();
+    auto skip = [&] {
+        while (p < end && *p == ' ') ++p;
+    };
+    for (float& f : e.v) {
+        skip();
+        auto r = std::from_chars(p, end, f);
+        if (r.ec != std::errc() || !std::isfinite(f)) return Exact{};
+        p = r.ptr;
+    }
+    for (int32_t* i : {&e.autoLeading, &e.language}) {
+        skip();
+        auto r = std::from_chars(p, end, *i);
+        if (r.ec != std::errc()) return Exact{};
+        p = r.ptr;
+    }
+    e.present = true;
+    return e;
+}
+
+bool close(float exact, double visible) {
+    return std::fabs(static_cast<double>(exact) - visible) <= 1e-3 * std::max(1.0, std::fabs(visible));
+}
+
+// <tspan>s nested deeper are not modelled (the reading recurses).
+constexpr int kMaxSpanNesting = 64;
+
+// Children a modelled <text> or <tspan> may hold.
+bool modelledContent(pugi::xml_node node, bool first, double x0, double y0, bool hasOrigin, int depth = 0) {
+    if (depth > kMaxSpanNesting) return false;
+    bool leading = first;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            if (!trim(c.value()).empty() || preserveSpace(c.parent())) leading = false;
+            continue;
+        }
+        if (c.type() != pugi::node_element) continue;
+        if (localName(c.name()) != "tspan" || !plainElement(c)) return false;
+        if (!c.attribute(kCharAttr)) {
+            if (c.attribute("dx") || c.attribute("dy") || c.attribute("rotate") || c.attribute("textLength"))
+                return false;
+            double x = 0, y = 0;
+            bool hx = false, hy = false;
+            if (!singleCoordinate(c, "x", x, hx) || !singleCoordinate(c, "y", y, hy)) return false;
+            // A position of its own only where it is the text's own start.
+            if (hx || hy) {
+                if (!leading) return false;
+                if (hasOrigin ? (hx && x != x0) || (hy && y != y0) : true) return false;
+            }
+        }
+        if (!modelledContent(c, leading, x0, y0, hasOrigin, depth + 1)) return false;
+        leading = false;
+    }
+    return true;
+}
+
+struct Walk {
+    const PaintOf& paintOf;
+    double k;  // points per user unit
+    bool preserve;
+    std::string chars;
+    std::vector<std::pair<CharStyle, PathStyle>> styles;  // one per byte
+    bool lastSpace = true;
+
+    CharStyle charStyle(pugi::xml_node node, const SvgTextProps& props, double shift) const {
+        CharStyle cs = defaultCharStyle();
+        cs.font = fontToken(fontName(props));
+        cs.size = static_cast<float>(props.fontSize * k);
+        cs.leading = cs.size * 1.2f;
+        cs.baselineShift = static_cast<float>(shift * k);
+        cs.tracking = props.fontSize != 0 ? static_cast<float>(props.letterSpacing / props.fontSize * 1000.0) : 0.0f;
+        const Exact e = exactOf(node);
+        // The exact values stand while the visible size and spacing agree with
+        // them (the shift of a written run is in its position, not a property).
+        if (e.present && close(e.v[0], cs.size) && close(e.v[3], cs.tracking)) {
+            cs.size = e.v[0];
+            cs.leading = e.v[1];
+            cs.baselineShift = e.v[2];
+            cs.tracking = e.v[3];
+            cs.autoLeading = e.autoLeading;
+            cs.language = e.language;
+        }
+        if (e.present) {
+            cs.horizontalScale = e.v[4];
+            cs.verticalScale = e.v[5];
+        }
+        return cs;
+    }
+
+    void append(std::string_view text, const CharStyle& cs, const PathStyle& ps) {
+        for (char c : text) {
+            if (!preserve && (c == '\n' || c == '\r')) continue;
+            if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+            if (!preserve && c == ' ') {
+                if (lastSpace) continue;
+                lastSpace = true;
+            } else {
+                lastSpace = false;
+            }
+            chars.push_back(c);
+            styles.emplace_back(cs, ps);
+        }
+    }
+
+    void content(pugi::xml_node node, const SvgTextProps& props, double shift, const PathStyle& paint) {
+        const CharStyle cs = charStyle(node, props, shift);
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+                append(c.value(), cs, paint);
+            } else if (c.type() == pugi::node_element) {
+                const SvgTextProps own = textPropsOf(c, props);
+                content(c, own, shift + baselineShiftOf(c, own.fontSize), paintOf(c));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::string fontName(const SvgTextProps& props) {
+    std::string name = props.family;
+    if (props.bold) name += ":bold";
+    if (!props.slant.empty()) name += ":" + props.slant;
+    return name;
+}
+
+SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited) {
+    SvgTextProps p = inherited;
+    if (std::string v = std::string(trim(property(node, "font-weight"))); !v.empty()) {
+        if (v == "bold" || v == "700") p.bold = true;
+        else if (v == "normal" || v == "400") p.bold = false;
+    }
+    if (std::string v = std::string(trim(property(node, "font-style"))); !v.empty()) {
+        if (v == "italic" || v == "oblique") p.slant = v;
+        else if (v == "normal") p.slant.clear();
+    }
+    if (std::string v = std::string(trim(property(node, "font-size"))); !v.empty()) {
+        double size = 0;
+        if (fontLength(v, inherited.fontSize, size) && size >= 0) p.fontSize = size;
+    }
+    if (std::string v = property(node, "font-family"); !trim(v).empty()) {
+        std::string_view first = trim(std::string_view(v).substr(0, v.find(',')));
+        if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front())
+            first = first.substr(1, first.size() - 2);
+        p.family = std::string(first);
+    }
+    if (std::string v = std::string(trim(property(node, "letter-spacing"))); !v.empty()) {
+        double ls = 0;
+        if (v == "normal")
+            p.letterSpacing = 0;
+        else if (fontLength(v, p.fontSize, ls))
+            p.letterSpacing = ls;
+    }
+    return p;
+}
+
+bool isModelledText(pugi::xml_node node) {
+    const std::string_view name = localName(node.name());
+    if (name == "g") {
+        if (std::strcmp(node.attribute(kRunsAttr).value(), "runs") != 0 || !plainElement(node)) return false;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            if (localName(c.name()) != "text" || !c.attribute(kCharAttr) || !plainElement(c) ||
+                c.find_child([](pugi::xml_node n) {
+                    return n.type() == pugi::node_element;
+                }))
+                return false;
+        }
+        return true;
+    }
+    if (name != "text" || !plainElement(node)) return false;
+    if (node.attribute("dx") || node.attribute("dy") || node.attribute("rotate") || node.attribute("textLength"))
+        return false;
+    double x = 0, y = 0;
+    bool hx = false, hy = false;
+    if (!singleCoordinate(node, "x", x, hx) || !singleCoordinate(node, "y", y, hy)) return false;
+    return modelledContent(node, true, x, y, hx || hy);
+}
+
+void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
+                 const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art) {
+    const double det = std::fabs(userToDoc.det());
+    const double k = det > 0 && std::isfinite(det) ? std::sqrt(det) : 1.0;
+    Walk w{paintOf, k, preserveSpace(node), {}, {}, true};
+    const SvgTextProps props = textPropsOf(node, inherited);
+    double x = 0, y = 0;
+    if (localName(node.name()) == "g") {
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const SvgTextProps own = textPropsOf(c, props);
+            w.content(c, own, baselineShiftOf(c, own.fontSize), paintOf(c));
+        }
+    } else {
+        bool present = false;
+        singleCoordinate(node, "x", x, present);
+        singleCoordinate(node, "y", y, present);
+        w.content(node, props, baselineShiftOf(node, props.fontSize), paint);
+        if (!w.preserve)
+            while (!w.chars.empty() && w.chars.back() == ' ') {
+                w.chars.pop_back();
+                w.styles.pop_back();
+            }
+    }
+    // Text space: points, y up, the origin on the baseline at the text's start.
+    const Affine textToUser = Affine::scale(1.0 / k, -1.0 / k) * Affine::translate(x, y);
+    const Affine m = textToUser * userToDoc;
+    auto f = [](double v) { return v == 0 ? 0.0f : static_cast<float>(v); };  // no -0 from the flips
+    RealMatrix placement{f(m.a), f(m.b), f(m.c), f(m.d), f(m.e), f(m.f)};
+    // The exact placement this host wrote stands while the element still puts
+    // the text there (the unit conversions of the file leave rounding behind).
+    if (const char* exact = node.attribute(kMatrixAttr).value(); *exact) {
+        float v[6];
+        const char* p = exact;
+        const char* end = p + std::strlen(p);
+        bool ok = true;
+        for (float& component : v) {
+            while (p < end && *p == ' ') ++p;
+            auto r = std::from_chars(p, end, component);
+            if (r.ec != std::errc() || !std::isfinite(component)) ok = false;
+            p = r.ptr;
+        }
+        const float have[6] = {placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty};
+        for (int i = 0; i < 6 && ok; ++i)
+            ok = std::fabs(static_cast<double>(v[i]) - have[i]) <= 1e-4 * (1 + std::fabs(static_cast<double>(have[i])));
+        if (ok) placement = RealMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
+    }
+    doc.setMatrix(art, placement);
+    TextStorage* t = doc.editText(art);
+    if (!t) return;
+    t->assign("", defaultCharStyle(), paint);
+    size_t i = 0;
+    while (i < w.chars.size()) {
+        size_t j = i + 1;
+        while (j < w.chars.size() && sameBits(w.styles[j].first, w.styles[i].first) &&
+               sameBits(w.styles[j].second, w.styles[i].second))
+            ++j;
+        t->insert(i, w.chars.data() + i, j - i, w.styles[i].first, w.styles[i].second);
+        i = j;
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------------
+
+void defaultPaintDecls(const PathStyle& s, double unitsPerPoint, Attrs& decls, Attrs& attrs) {
+    auto colour = [&](const char* name, const char* exactAttr, const Color& c, bool painted) {
+        if (!painted || (c.kind != kGrayColor && c.kind != kFourColor && c.kind != kThreeColor)) {
+            decls.emplace_back(name, "none");
+            return;
+        }
+        int rgb[3];
+        svg::fallbackRgb(c, rgb);
+        decls.emplace_back(name, svg::hexColor(rgb));
+        if (!svg::hexExact(c)) attrs.emplace_back(exactAttr, svg::exactColorText(c));
+    };
+    colour("fill", "ambrel:fill-color", s.fill.color, s.fillPaint != 0);
+    colour("stroke", "ambrel:stroke-color", s.stroke.color, s.strokePaint != 0);
+    decls.emplace_back("stroke-width", svg::numberText(static_cast<double>(s.stroke.width) * unitsPerPoint));
+}
+
+namespace {
+
+void escapeInto(std::string& out, const std::string& text, size_t first, size_t length, uint32_t cp) {
+    if (cp >= 0x80 && length == 1) {  // a byte that is no UTF-8: its Latin-1 character
+        out += "&#x";
+        char buf[8];
+        auto r = std::to_chars(buf, buf + sizeof buf, cp, 16);
+        out.append(buf, r.ptr);
+        out += ';';
+        return;
+    }
+    for (size_t i = first; i < first + length; ++i) {
+        const char c = text[i];
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') out += ' ';
+        else out += c;
+    }
+}
+
+void attrInto(std::string& out, const std::string& name, const std::string& value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    for (char c : value) {
+        if (c == '"') out += "&quot;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else out += c;
+    }
+    out += '"';
+}
+
+std::string matrixText(const Affine& m) {
+    std::string s = "matrix(";
+    const double v[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+    for (int i = 0; i < 6; ++i) {
+        if (i) s += ' ';
+        svg::appendNumber(s, v[i]);
+    }
+    return s + ')';
+}
+
+std::string exactText(const CharStyle& cs) {
+    std::string s;
+    const float v[6] = {cs.size, cs.leading, cs.baselineShift, cs.tracking, cs.horizontalScale, cs.verticalScale};
+    for (int i = 0; i < 6; ++i) {
+        if (i) s += ' ';
+        svg::appendNumber(s, v[i]);
+    }
+    s += ' ' + std::to_string(cs.autoLeading) + ' ' + std::to_string(cs.language);
+    return s;
+}
+
+}  // namespace
+
+std::string writeSvgText(const Art& art, const Affine& docToUser, const std::string& id,
+                         const PaintDecls& paintDecls, int depth) {
+    const TextStorage* t = art.text();
+    const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+    const RealMatrix& pm = art.geometry().matrix;
+    const Affine placement{pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty};
+    // Glyph space (points, y down) to the user space.
+    const Affine transform = Affine::scale(1, -1) * placement * docToUser;
+
+    std::vector<PlacedChar> line;
+    if (t) line = layoutLine(*t);
+    std::string all = t ? t->text() : std::string();
+    bool scaled = false;
+    for (const PlacedChar& c : line) {
+        const CharStyle& cs = t->charStyleAt(c.first);
+        if (cs.horizontalScale != 100.0f || cs.verticalScale != 100.0f) scaled = true;
+    }
+
+    std::string out = scaled ? "<g" : "<text";
+    if (!id.empty()) attrInto(out, "id", id);
+    attrInto(out, "transform", matrixText(transform));
+    {
+        std::string exact;
+        for (float v : {pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty}) {
+            if (!exact.empty()) exact += ' ';
+            svg::appendNumber(exact, v);
+        }
+        attrInto(out, kMatrixAttr, exact);
+    }
+    if (scaled) attrInto(out, kRunsAttr, "runs");
+    if (art.hidden()) attrInto(out, "style", "display:none");
+    attrInto(out, "xml:space", "preserve");
+    if (line.empty() && !scaled) return out + "/>";
+    out += ">";
+
+    for (size_t i = 0; i < line.size();) {
+        const CharStyle& cs = t->charStyleAt(line[i].first);
+        const PathStyle& ps = t->paintStyleAt(line[i].first);
+        size_t j = i + 1;
+        while (j < line.size() && sameBits(t->charStyleAt(line[j].first), cs) &&
+               sameBits(t->paintStyleAt(line[j].first), ps))
+            ++j;
+        Attrs decls, attrs;
+        const std::string font = fontFamily(cs.font);
+        const size_t colon = font.find(':');
+        const std::string family = font.substr(0, colon);
+        const bool generic = family == "serif" || family == "sans-serif" || family == "monospace" ||
+                             family == "cursive" || family == "fantasy";
+        decls.emplace_back("font-family", generic ? family : "'" + family + "'");
+        const bool bold = font.find(":bold") != std::string::npos;
+        decls.emplace_back("font-weight", bold ? "bold" : "normal");
+        decls.emplace_back("font-style", font.find(":italic") != std::string::npos    ? "italic"
+                                         : font.find(":oblique") != std::string::npos ? "oblique"
+                                                                                      : "normal");
+        decls.emplace_back("font-size", svg::numberText(static_cast<double>(cs.size)) + "px");
+        decls.emplace_back("letter-spacing",
+                           svg::numberText(static_cast<double>(cs.tracking) / 1000.0 * static_cast<double>(cs.size)) +
+                               "px");
+        if (paintDecls) paintDecls(ps, 1.0, decls, attrs);
+        std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
+        const double x = line[i].x, y = -static_cast<double>(cs.baselineShift);
+        if (scaled) {
+            std::string tr = "translate(";
+            svg::appendNumber(tr, x);
+            tr += ' ';
+            svg::appendNumber(tr, y);
+            tr += ") scale(";
+            svg::appendNumber(tr, static_cast<double>(cs.horizontalScale) / 100.0);
+            tr += ' ';
+            svg::appendNumber(tr, static_cast<double>(cs.verticalScale) / 100.0);
+            tr += ')';
+            attrInto(run, "transform", tr);
+        } else {
+            attrInto(run, "x", svg::numberText(x));
+            attrInto(run, "y", svg::numberText(y));
+        }
+        attrInto(run, "style", svg::styleAttrText(decls));
+        for (const auto& [name, value] : attrs) attrInto(run, name, value);
+        attrInto(run, kCharAttr, exactText(cs));
+        run += '>';
+        for (size_t c = i; c < j; ++c) escapeInto(run, all, line[c].first, line[c].length, line[c].codePoint);
+        run += scaled ? "</text>" : "</tspan>";
+        out += run;
+        i = j;
+    }
+    out += scaled ? "\n" + pad + "</g>" : "</text>";
+    return out;
+}
+
+}  // namespace amb::host::text

@@ -1,0 +1,83 @@
+// Text objects in SVG files: <text> with its character data and <tspan>s read
+// into one point-text object (characters with their own character and paint
+// styles), and written back so that every per-character attribute survives and
+// shows in the picture, placed with the fonts' real advances.
+//
+// What is read: one line of text. <tspan>s may change the style but start no
+// new line: a position of their own is accepted only where it is the pen's
+// (Inkscape's single-line <tspan x y>) or on runs this host wrote. Text that
+// does not fit (several lines, per-glyph positions or rotation, <textPath>,
+// links, an anchor other than the start, decoration, opacity, any attribute or
+// property the text objects do not hold) is not modelled; the SVG reader keeps
+// it unchanged, out of the filters' reach.
+//
+// What is written: a <text> with one <tspan> per run of characters of the same
+// styles, each at its pen position; when a character is scaled, a group of
+// one positioned and scaled <text> per run instead (SVG cannot scale a tspan).
+// Each run carries the exact values in ambrel:char, so that a file written and
+// read back gives the same document.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/svg/affine.h"
+#include "shell/platform/amb_platform.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace amb::host {
+class Art;
+class Document;
+}  // namespace amb::host
+
+namespace amb::host::text {
+
+// Text properties inherited down the element tree, in the element's user units.
+struct SvgTextProps {
+    std::string family = "sans-serif";
+    bool bold = false;
+    std::string slant;  // "", "italic" or "oblique"
+    double fontSize = 16;
+    double letterSpacing = 0;
+};
+// The host's font name of the properties: the family, then ":bold" and
+// ":italic" or ":oblique" (a fontconfig name).
+std::string fontName(const SvgTextProps& props);
+// Applies the element's own text properties (style attribute and presentation
+// attributes) over the inherited ones.
+SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited);
+
+// The paint of an element inside the text (a <tspan>, or a run of a written
+// group), by the SVG reader's cascade from the text element down to it.
+using PaintOf = std::function<PathStyle(pugi::xml_node node)>;
+
+// Whether the element is text this host models (see above): a <text>, or a
+// group of runs this host wrote.
+bool isModelledText(pugi::xml_node node);
+
+// Fills `art`, an empty text object, from a modelled element whose own paint
+// is `paint`. `userToDoc` maps the element's user space (its own transform
+// included) to document points.
+void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
+                 const svg::Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art);
+
+// Style declarations and extra attributes of a paint (fill, stroke,
+// stroke-width and the exact colours), by the SVG writer.
+using Attrs = std::vector<std::pair<std::string, std::string>>;
+using PaintDecls = std::function<void(const PathStyle& paint, double unitsPerPoint, Attrs& decls, Attrs& attrs)>;
+// The writer's default for colours of kind grey, process and RGB.
+void defaultPaintDecls(const PathStyle& paint, double unitsPerPoint, Attrs& decls, Attrs& attrs);
+
+// The element for a text object; `docToUser` maps document points to the user
+// space the element is written in. `id` may be empty. The first line starts at
+// once; the lines of a group of runs are indented for an element at
+// `depth` levels of two spaces.
+std::string writeSvgText(const Art& art, const svg::Affine& docToUser, const std::string& id,
+                         const PaintDecls& paintDecls, int depth);
+
+}  // namespace amb::host::text

@@ -1,0 +1,248 @@
+// Text in SVG: which elements are modelled, what is read from them, and a
+// written text read back giving the same characters and styles.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <string>
+
+#include "host/core/core.h"
+#include "host/svg/svg_io.h"
+#include "host/svg/svg_style.h"
+#include "host/text/svg_text.h"
+#include "host/text/text_layout.h"
+
+namespace amb::host {
+namespace {
+
+using namespace amb::host::text;
+
+// A small paint cascade standing in for the SVG reader's.
+PathStyle ownPaint(pugi::xml_node node, const PathStyle& parent) {
+    PathStyle s = parent;
+    auto apply = [&](const char* name, const char* exact, Boolean32& painted, Color& c) {
+        std::string v;
+        for (const auto& [k, val] : svg::parseStyleAttr(node.attribute("style").value()))
+            if (k == name) v = val;
+        if (v.empty()) v = node.attribute(name).value();
+        if (v.empty()) return;
+        svg::Paint p;
+        if (!svg::parsePaint(v, p)) return;
+        painted = p.type == svg::Paint::Type::Color;
+        if (painted) c = p.color;
+        if (const char* e = node.attribute(exact).value(); *e) svg::parseExactColor(e, c);
+    };
+    apply("fill", "ambrel:fill-color", s.fillPaint, s.fill.color);
+    apply("stroke", "ambrel:stroke-color", s.strokePaint, s.stroke.color);
+    for (const auto& [k, val] : svg::parseStyleAttr(node.attribute("style").value()))
+        if (k == "stroke-width") s.stroke.width = std::stof(val);
+    return s;
+}
+
+PathStyle basePaint() {
+    PathStyle base{};
+    base.fillPaint = 1;
+    base.fill.color.kind = kThreeColor;
+    return base;
+}
+
+// From the outermost element down to the node.
+PathStyle paintOf(pugi::xml_node node) {
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) chain.push_back(n);
+    PathStyle s = basePaint();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) s = ownPaint(*it, s);
+    return s;
+}
+
+class SvgTextTest : public ::testing::Test {
+protected:
+    pugi::xml_node parse(const std::string& svg) {
+        EXPECT_TRUE(xml.load_string(svg.c_str(), pugi::parse_default | pugi::parse_ws_pcdata));
+        for (pugi::xml_node n = xml.first_child().first_child(); n; n = n.next_sibling())
+            if (n.type() == pugi::node_element) return n;
+        return {};
+    }
+    Art* read(pugi::xml_node node, const svg::Affine& userToDoc) {
+        Art* art = core.document().addArt(layer, kTextArt);
+        readSvgText(node, SvgTextProps{}, paintOf(node), userToDoc, paintOf, core.document(), art);
+        return art;
+    }
+
+    Core core;
+    Layer* layer = core.document().addLayer("Layer 1");
+    pugi::xml_document xml;
+};
+
+TEST_F(SvgTextTest, WhichElementsAreModelled) {
+    struct Case {
+        const char* svg;
+        bool modelled;
+    };
+    const Case cases[] = {
+        {"<text x='90' y='135'><tspan x='90' y='135'>Ambrel Pack 2</tspan></text>", true},
+        {"<text x='1' y='2'>plain <tspan style='font-size:20px'>bigger</tspan> again</text>", true},
+        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='1' y='14'>two</tspan></text>", false},
+        {"<text x='1 5 9' y='2'>abc</text>", false},
+        {"<text x='1' y='2' dx='3'>abc</text>", false},
+        {"<text x='1' y='2'><tspan rotate='30'>abc</tspan></text>", false},
+        {"<text><textPath href='#p'>on a path</textPath></text>", false},
+        {"<text x='1' y='2'><a href='#x'>link</a></text>", false},
+        {"<g>not text</g>", false},
+        // Inkscape's full style at its neutral values.
+        {"<text xml:space='preserve' style=\"font-style:normal;font-weight:bold;font-size:9px;line-height:1.25;"
+         "font-family:'DejaVu Sans';-inkscape-font-specification:'DejaVu Sans';text-align:start;"
+         "writing-mode:lr-tb;text-anchor:start;letter-spacing:0px;word-spacing:0px;fill:#222222;"
+         "fill-opacity:1;stroke:none;stroke-width:0.26\" x='9' y='13.5'><tspan sodipodi:role='line' x='9' "
+         "y='13.5' style='stroke-width:0.26'>Ambrel</tspan></text>", true},
+        // What a text object cannot hold stays in the file as it is.
+        {"<text x='1' y='2' style='text-anchor:middle'>centred</text>", false},
+        {"<text x='1' y='2' opacity='0.5'>faint</text>", false},
+        {"<text x='1' y='2'><tspan style='text-decoration:underline'>under</tspan></text>", false},
+        {"<text x='1' y='2' class='c'>styled elsewhere</text>", false},
+        {"<text x='1' y='2' style='font-weight:300'>light</text>", false},
+        {"<text x='1' y='2' filter='url(#f)'>blurred</text>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        EXPECT_EQ(isModelledText(parse(std::string("<svg>") + c.svg + "</svg>")), c.modelled);
+    }
+    // Spans nested without end are refused, not followed down the stack.
+    std::string deep = "<svg><text x='1' y='2'>";
+    for (int i = 0; i < 100000; ++i) deep += "<tspan>";
+    deep += "x";
+    for (int i = 0; i < 100000; ++i) deep += "</tspan>";
+    EXPECT_FALSE(isModelledText(parse(deep + "</text></svg>")));
+}
+
+TEST_F(SvgTextTest, ReadsCharactersAndTheirAttributes) {
+    pugi::xml_node node = parse(
+        "<svg><text x='10' y='20' style=\"font-size:10px;font-family:'DejaVu Serif', serif;fill:#ff0000\">"
+        "ab<tspan style='font-size:20px;letter-spacing:2px;baseline-shift:3px;fill:none;stroke:#0000ff;"
+        "stroke-width:0.5'>c</tspan>\n   d</text></svg>");
+    ASSERT_TRUE(isModelledText(node));
+    // User units of 2 points, y flipped on a page 500 points high.
+    Art* art = read(node, svg::Affine{2, 0, 0, -2, 0, 500});
+    const TextStorage& t = *art->text();
+    ASSERT_EQ(t.text(), "abc d");  // the newline and the run of spaces collapse to one space
+    EXPECT_EQ(t.charStyleAt(0).size, 20.0f);
+    EXPECT_EQ(fontFamily(t.charStyleAt(0).font), "DejaVu Serif");
+    EXPECT_EQ(t.charStyleAt(2).size, 40.0f);
+    EXPECT_EQ(t.charStyleAt(2).baselineShift, 6.0f);
+    EXPECT_EQ(t.charStyleAt(2).tracking, 100.0f);  // 2 of 20 units: a tenth of an em
+    EXPECT_EQ(t.charStyleAt(4).size, 20.0f);
+    EXPECT_EQ(t.charStyleAt(4).baselineShift, 0.0f);
+    EXPECT_EQ(t.paintStyleAt(0).fill.color.c[0], 1.0f);
+    EXPECT_EQ(t.paintStyleAt(2).fillPaint, 0);
+    EXPECT_EQ(t.paintStyleAt(2).strokePaint, 1);
+    EXPECT_EQ(t.paintStyleAt(2).stroke.color.c[2], 1.0f);
+    const RealMatrix& m = art->geometry().matrix;
+    EXPECT_FLOAT_EQ(m.tx, 20.0f);   // x 10 units
+    EXPECT_FLOAT_EQ(m.ty, 460.0f);  // y 20 units down from the top
+    EXPECT_FLOAT_EQ(m.a, 1.0f);
+    EXPECT_FLOAT_EQ(m.d, 1.0f);
+}
+
+TEST_F(SvgTextTest, WrittenTextReadsBackTheSame) {
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "scaled" : "unscaled");
+        Art* art = core.document().addArt(layer, kTextArt);
+        core.document().setText(art, "Gly & <ph> \xC3\xA9!");
+        core.document().setMatrix(art, RealMatrix{1, 0, 0, 1, 72.25f, 300.5f});
+        TextStorage* t = core.document().editText(art);
+        // One style per character; the two bytes of the e acute share theirs.
+        for (size_t i = 0; i < t->size(); ++i) {
+            const size_t n = i == 11 ? 2 : 1;
+            CharStyle cs = t->charStyleAt(i);
+            cs.size = 10.1f + static_cast<float>(i);
+            cs.baselineShift = static_cast<float>(i % 3) - 1.3f;
+            cs.tracking = 37.5f * static_cast<float>(i % 4);
+            cs.font = fontToken(i % 3 == 0 ? "DejaVu Serif:bold:italic" : i % 3 == 1 ? "DejaVu Sans" : "sans-serif");
+            if (scaled) {
+                cs.horizontalScale = 50.0f + static_cast<float>(i) * 7.0f;
+                cs.verticalScale = 133.3f;
+            }
+            t->setCharStyle(i, n, cs);
+            PathStyle ps = t->paintStyleAt(i);
+            ps.fillPaint = 1;
+            ps.fill.color = Color{};
+            ps.fill.color.kind = i % 3 == 0 ? kFourColor : i % 3 == 1 ? kThreeColor : kGrayColor;
+            ps.fill.color.c[0] = 0.1f * static_cast<float>(i % 7);
+            if (ps.fill.color.kind == kFourColor) ps.fill.color.c[3] = 0.3f;
+            ps.strokePaint = i % 2;
+            ps.stroke.color = ps.fill.color;
+            ps.stroke.width = 0.25f * static_cast<float>(i);
+            t->setPaintStyle(i, n, ps);
+            i += n - 1;
+        }
+        const svg::Affine docToUser{0.5, 0, 0, -0.5, 0, 400};
+        const std::string written = writeSvgText(*art, docToUser, "t1", defaultPaintDecls, 1);
+        EXPECT_NE(written.find(scaled ? "<g id=\"t1\"" : "<text id=\"t1\""), std::string::npos) << written;
+        pugi::xml_node node = parse("<svg xmlns:ambrel='x'>" + written + "</svg>");
+        ASSERT_TRUE(isModelledText(node)) << written;
+        svg::Affine own;
+        ASSERT_TRUE(svg::parseTransform(node.attribute("transform").value(), own));
+        Art* back = read(node, own * docToUser.inverse());
+        ASSERT_EQ(back->text()->text(), art->text()->text());
+        for (size_t i = 0; i < t->size(); ++i) {
+            SCOPED_TRACE("character " + std::to_string(i));
+            const CharStyle &a = art->text()->charStyleAt(i), &b = back->text()->charStyleAt(i);
+            EXPECT_TRUE(sameBits(a, b)) << a.size << " " << b.size << " " << a.baselineShift << " " << b.baselineShift;
+            const PathStyle &pa = art->text()->paintStyleAt(i), &pb = back->text()->paintStyleAt(i);
+            EXPECT_EQ(pa.fillPaint, pb.fillPaint);
+            EXPECT_EQ(pa.fill.color.kind, pb.fill.color.kind);
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(pa.fill.color.c[c], pb.fill.color.c[c]);
+            EXPECT_EQ(pa.strokePaint, pb.strokePaint);
+            EXPECT_FLOAT_EQ(pa.stroke.width, pb.stroke.width);
+        }
+        const RealMatrix &ma = art->geometry().matrix, &mb = back->geometry().matrix;
+        EXPECT_FLOAT_EQ(ma.tx, mb.tx);
+        EXPECT_FLOAT_EQ(ma.ty, mb.ty);
+        EXPECT_FLOAT_EQ(ma.d, mb.d);
+    }
+}
+
+TEST_F(SvgTextTest, RunsArePlacedWithTheFontsAdvances) {
+    Art* art = core.document().addArt(layer, kTextArt);
+    core.document().setText(art, "Wi");
+    TextStorage* t = core.document().editText(art);
+    CharStyle cs = t->charStyleAt(1);
+    cs.size = 20.0f;
+    t->setCharStyle(1, 1, cs);
+    const std::string written = writeSvgText(*art, svg::Affine{}, "", defaultPaintDecls, 0);
+    pugi::xml_node node = parse("<svg>" + written + "</svg>");
+    pugi::xml_node second = node.first_child().next_sibling();
+    ASSERT_TRUE(second);
+    const float w = glyphMetrics(fontToken(kDefaultFontFamily), 'W').advance * 12.0f;
+    EXPECT_NEAR(second.attribute("x").as_double(), w, 1e-4);
+    EXPECT_GT(w, 6.0f);  // not a guessed half em
+}
+
+TEST(SvgTextFile, TextOfADocumentMadeInMemoryReadsBackTheSame) {
+    Document doc;
+    doc.setPageSize(595.5f, 842.25f);
+    Layer* layer = doc.addLayer("Type");
+    for (bool scaled : {false, true}) {
+        Art* art = doc.addArt(layer, kTextArt);
+        doc.setText(art, "Placed exactly, every character its own");
+        doc.setMatrix(art, RealMatrix{0.8f, 0.6f, -0.6f, 0.8f, 123.456f, 700.1f});
+        TextStorage* t = doc.editText(art);
+        for (size_t i = 0; i < t->size(); ++i) {
+            CharStyle cs = t->charStyleAt(i);
+            cs.size = 7.3f + static_cast<float>(i % 11);
+            cs.baselineShift = static_cast<float>(i % 5) * 0.7f;
+            if (scaled) cs.horizontalScale = 77.7f;
+            t->setCharStyle(i, 1, cs);
+        }
+    }
+    doc.setUserAttr(doc.addArt(layer, kTextArt), kArtHidden, kArtHidden);  // empty and hidden
+    const std::string out = svg::writeSvg(doc, nullptr);
+    Document back;
+    svg::SvgSourcePtr src = svg::readSvgText(out, "type.svg", back);
+    std::string why;
+    EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+    EXPECT_EQ(svg::writeSvg(back, src.get()), out);
+}
+
+}  // namespace
+}  // namespace amb::host
