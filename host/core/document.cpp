@@ -48,11 +48,6 @@ RealMatrix concatMatrix(const RealMatrix& f, const RealMatrix& t) {
     return RealMatrix{float(a), float(b), float(c), float(d), float(tx), float(ty)};
 }
 
-RealPoint transformPoint(const RealMatrix& m, RealPoint p) {
-    return RealPoint{float(double(m.a) * p.h + double(m.c) * p.v + m.tx),
-                     float(double(m.b) * p.h + double(m.d) * p.v + m.ty)};
-}
-
 // ---- TextStorage ----------------------------------------------------------------
 
 TextStorage::TextStorage() = default;
@@ -164,8 +159,81 @@ size_t Art::childCount() const {
 }
 
 const TagValue* Art::tag(const std::string& name) const {
-    auto it = tags_.find(name);
-    return it == tags_.end() ? nullptr : &it->second;
+    if (!tags_) return nullptr;
+    auto it = tags_->find(name);
+    return it == tags_->end() ? nullptr : &it->second;
+}
+
+void Art::spellId() const { id_ = "art" + std::to_string(idNum_); }
+
+const TagMap& Art::emptyTags() {
+    static const TagMap none;
+    return none;
+}
+
+// ---- IdTable ----------------------------------------------------------------------
+
+namespace {
+size_t hashId(std::string_view id) { return std::hash<std::string_view>{}(id); }
+}  // namespace
+
+Art* IdTable::find(std::string_view id) const {
+    if (count_ == 0) return nullptr;
+    size_t h = hashId(id), mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (!s.art) return nullptr;
+        if (s.hash == h && s.art->id_ == id) return s.art;
+    }
+}
+
+bool IdTable::insert(Art* art) {
+    if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+    size_t h = hashId(art->id_), mask = slots_.size() - 1;
+    size_t i = h & mask;
+    for (; slots_[i].art; i = (i + 1) & mask)
+        if (slots_[i].hash == h && slots_[i].art->id_ == art->id_) return false;
+    slots_[i] = Slot{art, h};
+    ++count_;
+    return true;
+}
+
+void IdTable::erase(Art* art) {
+    if (count_ == 0) return;
+    size_t mask = slots_.size() - 1;
+    size_t i = hashId(art->id_) & mask;
+    while (slots_[i].art != art) {
+        if (!slots_[i].art) return;
+        i = (i + 1) & mask;
+    }
+    // Backward shift: later entries of the run move up, so no tombstones.
+    for (size_t j = (i + 1) & mask; slots_[j].art; j = (j + 1) & mask) {
+        size_t home = slots_[j].hash & mask;
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i] = Slot{};
+    --count_;
+}
+
+void IdTable::reserve(size_t count) {
+    size_t cap = 16;
+    while (cap < count * 2) cap *= 2;
+    if (cap > slots_.size()) rehash(cap);
+}
+
+void IdTable::rehash(size_t capacity) {
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    size_t mask = capacity - 1;
+    for (const Slot& s : old) {
+        if (!s.art) continue;
+        size_t i = s.hash & mask;
+        while (slots_[i].art) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
 size_t Layer::childCount() const {
@@ -267,7 +335,7 @@ struct JournalAccess {
     using GeomEntry = Swap<Geometry, &Art::geom_>;
     using StyleEntry = Swap<PathStyle, &Art::style_>;
     using AttrEntry = Swap<int32_t, &Art::attr_>;
-    using TagEntry = Swap<TagMap, &Art::tags_>;
+    using TagEntry = Swap<std::shared_ptr<const TagMap>, &Art::tags_>;
 
     struct TextEntry : Journal::Entry {
         Document& doc;
@@ -286,12 +354,14 @@ struct JournalAccess {
         Document& doc;
         Art* art;
         std::string saved;
-        IdEntry(Document& d, Art* a) : doc(d), art(a), saved(a->id_) { d.retain(art); }
+        uint64_t savedNum;
+        IdEntry(Document& d, Art* a) : doc(d), art(a), saved(a->id_), savedNum(a->idNum_) { d.retain(art); }
         ~IdEntry() override { doc.release(art); }
         void flip(Document& d) {
-            d.ids_.erase(art->id_);
+            d.unregisterId(art);
             std::swap(art->id_, saved);
-            d.ids_[art->id_] = art;
+            std::swap(art->idNum_, savedNum);
+            d.registerId(art);
         }
         void undo(Document& d) override { flip(d); }
         void redo(Document& d) override { flip(d); }
@@ -339,6 +409,43 @@ Journal::Journal(Document& doc) : doc_(doc), generation_(nextGeneration()) {}
 
 Journal::~Journal() { clear(); }
 
+namespace {
+// Entries wrapped from add(): the journal owns them through this.
+struct OwnedEntry : Journal::Entry {
+    std::unique_ptr<Journal::Entry> e;
+    explicit OwnedEntry(std::unique_ptr<Journal::Entry> x) : e(std::move(x)) {}
+    void undo(Document& d) override { e->undo(d); }
+    void redo(Document& d) override { e->redo(d); }
+};
+constexpr size_t kJournalChunk = 64 * 1024;
+}  // namespace
+
+void Journal::add(std::unique_ptr<Entry> e) {
+    if (e) emplace<OwnedEntry>(std::move(e));
+}
+
+void* Journal::allocate(size_t size, size_t align) {
+    auto alignUp = [align](uintptr_t x) { return (x + align - 1) & ~uintptr_t(align - 1); };
+    if (size + align > kJournalChunk) {
+        bigChunks_.emplace_back(new unsigned char[size + align]);
+        return reinterpret_cast<void*>(alignUp(reinterpret_cast<uintptr_t>(bigChunks_.back().get())));
+    }
+    // Chunks come from new[], aligned for any entry type.
+    size_t at = alignUp(used_);
+    if (chunks_.empty() || at + size > kJournalChunk) {
+        auto& spare = doc_.spareJournalChunks_;
+        if (!spare.empty()) {
+            chunks_.push_back(std::move(spare.back()));
+            spare.pop_back();
+        } else {
+            chunks_.emplace_back(new unsigned char[kJournalChunk]);
+        }
+        at = 0;
+    }
+    used_ = at + size;
+    return chunks_.back().get() + at;
+}
+
 void Journal::undo() {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) (*it)->undo(doc_);
 }
@@ -349,7 +456,18 @@ void Journal::redo() {
 
 void Journal::clear() {
     // Newest first, so later entries let go before the ones they build on.
-    while (!entries_.empty()) entries_.pop_back();
+    while (!entries_.empty()) {
+        Entry* e = entries_.back();
+        entries_.pop_back();
+        e->~Entry();
+    }
+    // Chunks are kept for the next journal (up to 64 MB).
+    constexpr size_t kSpareLimit = 1024;
+    for (auto& c : chunks_)
+        if (doc_.spareJournalChunks_.size() < kSpareLimit) doc_.spareJournalChunks_.push_back(std::move(c));
+    chunks_.clear();
+    bigChunks_.clear();
+    used_ = 0;
     doc_.collectGarbage();
 }
 
@@ -373,7 +491,8 @@ Document::Document() {
 }
 
 Document::~Document() {
-    for (Art* a : artSlots_) delete a;
+    for (Art* a : artSlots_)
+        if (a) a->~Art();
 }
 
 void Document::setPageSize(float width, float height) {
@@ -394,7 +513,13 @@ bool Document::needsSave(Art* art, int aspect) {
 }
 
 void Document::release(Art* art) {
-    if (art && --art->refs_ == 0) candidates_.insert(art);
+    if (!art || --art->refs_ != 0) return;
+    // Art still in a layer's tree is not collectable now; whatever takes its
+    // tree out (a journalled disposal or undo, or a disposal without a journal)
+    // holds or queues the root, and collection then sees this object too.
+    const Art* root = art;
+    while (root->parent_) root = root->parent_;
+    if (!root->linked_) candidates_.insert(art);
 }
 
 void Document::attachJournal(Journal* journal) {
@@ -426,31 +551,109 @@ void Document::freeTree(Art* root) {
     });
     for (Art* x : all) {
         candidates_.erase(x);
-        auto it = ids_.find(x->id_);
-        if (it != ids_.end() && it->second == x) ids_.erase(it);
+        unregisterId(x);
         artSlots_[(x->handle_ & ~kKindMask) - 1] = nullptr;
-        delete x;
+        freeArt(x);
     }
 }
 
-std::string Document::freshId() {
-    std::string id;
-    do {
-        id = "art" + std::to_string(nextId_++);
-    } while (ids_.count(id));
-    return id;
+namespace {
+// N when id is spelled like the fresh id "art" + N, else 0.
+uint64_t freshNumberOf(std::string_view id) {
+    if (id.size() < 4 || id.size() > 22 || id.compare(0, 3, "art") != 0 || id[3] < '1' || id[3] > '9') return 0;
+    uint64_t n = 0;
+    for (size_t i = 3; i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return 0;
+        if (n > (UINT64_MAX - 9) / 10) return 0;
+        n = n * 10 + uint64_t(id[i] - '0');
+    }
+    return n;
+}
+}  // namespace
+
+Art* Document::allocArt(ArtType type) {
+    constexpr size_t kPerChunk = 512;
+    void* p;
+    if (!freeArts_.empty()) {
+        p = freeArts_.back();
+        freeArts_.pop_back();
+    } else {
+        if (artChunks_.empty() || chunkUsed_ == kPerChunk) {
+            artChunks_.emplace_back(new unsigned char[kPerChunk * sizeof(Art) + alignof(Art)]);
+            chunkUsed_ = 0;
+        }
+        auto base = reinterpret_cast<uintptr_t>(artChunks_.back().get());
+        base = (base + alignof(Art) - 1) & ~uintptr_t(alignof(Art) - 1);
+        p = reinterpret_cast<unsigned char*>(base) + chunkUsed_++ * sizeof(Art);
+    }
+    return new (p) Art(this, type);
+}
+
+void Document::freeArt(Art* art) {
+    art->~Art();
+    freeArts_.push_back(art);
+}
+
+Art* Document::lookupId(std::string_view id) const {
+    if (Art* a = ids_.find(id)) return a;
+    uint64_t n = freshNumberOf(id);
+    return n && n < numbered_.size() ? numbered_[n] : nullptr;
+}
+
+bool Document::idTaken(std::string_view id) const { return lookupId(id) != nullptr; }
+
+void Document::registerId(Art* art) {
+    if (art->idNum_) {
+        if (numbered_.size() <= art->idNum_) numbered_.resize(art->idNum_ + 1, nullptr);
+        numbered_[art->idNum_] = art;
+        return;
+    }
+    if (ids_.insert(art)) {
+        if (freshNumberOf(art->id_)) ++artLikeIds_;
+        return;
+    }
+    ids_.erase(ids_.find(art->id_));  // the id moves to this object
+    ids_.insert(art);
+}
+
+void Document::unregisterId(Art* art) {
+    if (art->idNum_) {
+        if (art->idNum_ < numbered_.size() && numbered_[art->idNum_] == art) numbered_[art->idNum_] = nullptr;
+        return;
+    }
+    if (ids_.find(art->id_) != art) return;
+    ids_.erase(art);
+    if (freshNumberOf(art->id_)) --artLikeIds_;
+}
+
+uint64_t Document::nextFreshNumber() {
+    for (;;) {
+        uint64_t n = nextId_++;
+        if (artLikeIds_ == 0 || !ids_.find("art" + std::to_string(n))) return n;
+    }
 }
 
 Art* Document::make(ArtType type, const std::string* id) {
-    Art* a = new Art(this, type);
+    Art* a = allocArt(type);
     artSlots_.push_back(a);
     a->handle_ = kArtTokenKind | uint32_t(artSlots_.size());
-    if (id && !id->empty() && ids_.try_emplace(*id, a).second) {
-        a->id_ = *id;
-        ++nextId_;  // fresh ids stay numbered as if this one had been made first
-    } else {
-        a->id_ = freshId();
-        ids_[a->id_] = a;
+    bool named = false;
+    if (id && !id->empty()) {
+        uint64_t n = freshNumberOf(*id);
+        if (!(n && n < numbered_.size() && numbered_[n])) {
+            a->id_ = *id;
+            named = ids_.insert(a);
+            if (named) {
+                if (n) ++artLikeIds_;
+                ++nextId_;  // fresh ids stay numbered as if this one had been made first
+            } else {
+                a->id_.clear();
+            }
+        }
+    }
+    if (!named) {
+        a->idNum_ = nextFreshNumber();
+        registerId(a);
     }
     a->style_ = defaultStyle_;
     if (a->isText()) a->text_ = std::make_unique<TextStorage>();
@@ -505,7 +708,7 @@ void Document::unlinkLayer(Layer* layer) {
 
 void Document::setCurrentLayer(Layer* layer) {
     if (layer == current_) return;
-    if (journal_) journal_->add(std::make_unique<JournalAccess::CurrentLayer>(current_));
+    if (journal_) journal_->emplace<JournalAccess::CurrentLayer>(current_);
     current_ = layer;
     changed();
 }
@@ -530,7 +733,7 @@ Layer* Document::insertLayer(Layer* prep, int16_t order, const std::string& titl
     Layer* l = makeLayer();
     l->title_ = title.empty() ? "Layer " + std::to_string(allLayers_.size()) : title;
     linkLayer(l, below);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerLink>(l, below, true));
+    if (journal_) journal_->emplace<JournalAccess::LayerLink>(l, below, true);
     changed();
     setCurrentLayer(l);
     recent_ = l;
@@ -538,19 +741,19 @@ Layer* Document::insertLayer(Layer* prep, int16_t order, const std::string& titl
 }
 
 void Document::setLayerTitle(Layer* layer, const std::string& title) {
-    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    if (journal_) journal_->emplace<JournalAccess::LayerProps>(layer);
     layer->title_ = title;
     changed();
 }
 
 void Document::setLayerVisible(Layer* layer, bool visible) {
-    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    if (journal_) journal_->emplace<JournalAccess::LayerProps>(layer);
     layer->visible_ = visible;
     changed();
 }
 
 void Document::setLayerLocked(Layer* layer, bool locked) {
-    if (journal_) journal_->add(std::make_unique<JournalAccess::LayerProps>(layer));
+    if (journal_) journal_->emplace<JournalAccess::LayerProps>(layer);
     layer->locked_ = locked;
     changed();
 }
@@ -608,7 +811,7 @@ Art* Document::newArt(ArtType type, Placement where, ErrorCode* err) {
     if (!target || !target->editable()) return fail(kLockedLayerErr);
     Art* a = make(type);
     link(a, parent, layer, after);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     if (err) *err = kNoErr;
     return a;
@@ -618,7 +821,7 @@ Art* Document::addArt(Layer* layer, ArtType type) {
     if (!layer) return nullptr;
     Art* a = make(type);
     link(a, nullptr, layer, layer->last_);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     return a;
 }
@@ -627,7 +830,7 @@ Art* Document::addArt(Art* parent, ArtType type) {
     if (!parent || !parent->isContainer()) return nullptr;
     Art* a = make(type);
     link(a, parent, nullptr, parent->last_);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     return a;
 }
@@ -636,7 +839,7 @@ Art* Document::addArt(Layer* layer, ArtType type, const std::string& id) {
     if (!layer) return nullptr;
     Art* a = make(type, &id);
     link(a, nullptr, layer, layer->last_);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     return a;
 }
@@ -645,7 +848,7 @@ Art* Document::addArt(Art* parent, ArtType type, const std::string& id) {
     if (!parent || !parent->isContainer()) return nullptr;
     Art* a = make(type, &id);
     link(a, parent, nullptr, parent->last_);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     return a;
 }
@@ -653,18 +856,21 @@ Art* Document::addArt(Art* parent, ArtType type, const std::string& id) {
 void Document::reserveArt(size_t count) {
     artSlots_.reserve(artSlots_.size() + count);
     ids_.reserve(ids_.size() + count);
+    numbered_.reserve(numbered_.size() + count);
+    freeArts_.reserve(freeArts_.size() + count);
 }
 
 Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const {
     Art* a;
     if (keepIdentity) {
-        a = new Art(&into, src->type_);
+        a = into.allocArt(src->type_);
         size_t index = (src->handle_ & ~kKindMask) - 1;
         if (into.artSlots_.size() <= index) into.artSlots_.resize(index + 1, nullptr);
         into.artSlots_[index] = a;
         a->handle_ = src->handle_;
         a->id_ = src->id_;
-        into.ids_[a->id_] = a;
+        a->idNum_ = src->idNum_;
+        into.registerId(a);
     } else {
         a = into.make(src->type_);
     }
@@ -701,7 +907,7 @@ Art* Document::duplicateArt(Art* art, Placement where, ErrorCode* err) {
     if (!target || !target->editable()) return fail(kLockedLayerErr);
     Art* copy = copyTree(art, *this, false);
     link(copy, parent, layer, after);
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, copy, JournalAccess::positionOf(copy), true));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, copy, JournalAccess::positionOf(copy), true);
     changed();
     if (err) *err = kNoErr;
     return copy;
@@ -709,7 +915,7 @@ Art* Document::duplicateArt(Art* art, Placement where, ErrorCode* err) {
 
 void Document::disposeArt(Art* art) {
     if (!art || !art->linked_) return;
-    if (journal_) journal_->add(std::make_unique<JournalAccess::Link>(*this, art, JournalAccess::positionOf(art), false));
+    if (journal_) journal_->emplace<JournalAccess::Link>(*this, art, JournalAccess::positionOf(art), false);
     unlink(art);
     changed();
     if (!journal_) {
@@ -735,19 +941,20 @@ Layer* Document::layer(LayerHandle handle) const {
 }
 
 Art* Document::findById(const std::string& id) const {
-    auto it = ids_.find(id);
-    return it != ids_.end() && it->second->inDocument() ? it->second : nullptr;
+    Art* a = lookupId(id);
+    return a && a->inDocument() ? a : nullptr;
 }
 
 bool Document::setId(Art* art, const std::string& id) {
     if (!art || id.empty()) return false;
-    if (id == art->id_) return true;
-    if (ids_.count(id)) return false;
+    if (id == art->id()) return true;
+    if (idTaken(id)) return false;
     if (journal_ && art->createdGen_ != journal_->generation())
-        journal_->add(std::make_unique<JournalAccess::IdEntry>(*this, art));
-    ids_.erase(art->id_);
+        journal_->emplace<JournalAccess::IdEntry>(*this, art);
+    unregisterId(art);
+    art->idNum_ = 0;
     art->id_ = id;
-    ids_[id] = art;
+    registerId(art);
     changed();
     return true;
 }
@@ -789,13 +996,13 @@ size_t Document::artCount() const {
 // ---- Changes ----------------------------------------------------------------------------
 
 void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     art->geom_.segments = std::move(segments);
     changed();
 }
 
 void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     auto& segs = art->geom_.segments;
     if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
     segs[index] = segment;
@@ -803,31 +1010,31 @@ void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
 }
 
 void Document::setSegmentCount(Art* art, size_t count) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     art->geom_.segments.resize(count, PathSegment{});
     changed();
 }
 
 void Document::setClosed(Art* art, bool closed) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     art->geom_.closed = closed;
     changed();
 }
 
 void Document::setMatrix(Art* art, const RealMatrix& m) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     art->geom_.matrix = m;
     changed();
 }
 
 void Document::setFrame(Art* art, const RealRect& frame) {
-    if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
     art->geom_.frame = frame;
     changed();
 }
 
 void Document::setStyle(Art* art, const PathStyle& style) {
-    if (needsSave(art, kStyleAspect)) journal_->add(std::make_unique<JournalAccess::StyleEntry>(*this, art));
+    if (needsSave(art, kStyleAspect)) journal_->emplace<JournalAccess::StyleEntry>(*this, art);
     art->style_ = style;
     changed();
 }
@@ -836,7 +1043,7 @@ void Document::setUserAttr(Art* art, int32_t which, int32_t value) {
     auto apply = [&](Art& a, int32_t w) {
         int32_t next = (a.attr_ & ~w) | (value & w);
         if (next == a.attr_) return;
-        if (needsSave(&a, kAttrAspect)) journal_->add(std::make_unique<JournalAccess::AttrEntry>(*this, &a));
+        if (needsSave(&a, kAttrAspect)) journal_->emplace<JournalAccess::AttrEntry>(*this, &a);
         a.attr_ = next;
     };
     apply(*art, which);
@@ -850,22 +1057,35 @@ void Document::setUserAttr(Art* art, int32_t which, int32_t value) {
     changed();
 }
 
-void Document::setTag(Art* art, const std::string& name, const std::string& type, const std::string& value) {
-    if (needsSave(art, kTagAspect)) journal_->add(std::make_unique<JournalAccess::TagEntry>(*this, art));
-    art->tags_[name] = TagValue{type, value};
+void Document::setTag(Art* art, std::string_view name, std::string_view type, std::string_view value) {
+    if (needsSave(art, kTagAspect)) journal_->emplace<JournalAccess::TagEntry>(*this, art);
+    // Many objects get the same tag in turn: they share the map the first made.
+    TagStep& last = lastTag_;
+    if (!last.to || last.from != art->tags_ || last.name != name || last.type != type || last.value != value) {
+        auto next = art->tags_ ? std::make_shared<TagMap>(*art->tags_) : std::make_shared<TagMap>();
+        (*next)[std::string(name)] = TagValue{std::string(type), std::string(value)};
+        last = TagStep{art->tags_, std::move(next), std::string(name), std::string(type), std::string(value)};
+    }
+    art->tags_ = last.to;
     changed();
 }
 
 void Document::removeTag(Art* art, const std::string& name) {
-    if (!art->tags_.count(name)) return;
-    if (needsSave(art, kTagAspect)) journal_->add(std::make_unique<JournalAccess::TagEntry>(*this, art));
-    art->tags_.erase(name);
+    if (!art->tags_ || !art->tags_->count(name)) return;
+    if (needsSave(art, kTagAspect)) journal_->emplace<JournalAccess::TagEntry>(*this, art);
+    if (art->tags_->size() == 1) {
+        art->tags_.reset();
+    } else {
+        auto next = std::make_shared<TagMap>(*art->tags_);
+        next->erase(name);
+        art->tags_ = std::move(next);
+    }
     changed();
 }
 
 TextStorage* Document::editText(Art* art) {
     if (!art->text_) return nullptr;
-    if (needsSave(art, kTextAspect)) journal_->add(std::make_unique<JournalAccess::TextEntry>(*this, art));
+    if (needsSave(art, kTextAspect)) journal_->emplace<JournalAccess::TextEntry>(*this, art);
     changed();
     return art->text_.get();
 }
@@ -885,7 +1105,7 @@ void Document::setText(Art* art, const std::string& chars) {
 void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
     if (options & kTransformObjects) {
         if (art->hasSegments() && !art->geom_.segments.empty()) {
-            if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+            if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
             for (PathSegment& s : art->geom_.segments) {
                 s.p = transformPoint(m, s.p);
                 s.in = transformPoint(m, s.in);
@@ -893,7 +1113,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
             }
         }
         if (art->isText() || art->type_ == kPlacedArt) {
-            if (needsSave(art, kGeomAspect)) journal_->add(std::make_unique<JournalAccess::GeomEntry>(*this, art));
+            if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
             art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
         }
     }
@@ -907,7 +1127,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
         stroke.matrix = concatMatrix(stroke.matrix, m);
     st.stroke.width = float(double(st.stroke.width) * lineScale);
     if (!sameBits(st, art->style_)) {
-        if (needsSave(art, kStyleAspect)) journal_->add(std::make_unique<JournalAccess::StyleEntry>(*this, art));
+        if (needsSave(art, kStyleAspect)) journal_->emplace<JournalAccess::StyleEntry>(*this, art);
         art->style_ = st;
     }
 }

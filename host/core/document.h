@@ -17,15 +17,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "shell/platform/amb_platform.h"
 
 namespace amb::host {
 
+class Art;
 class Document;
 class Journal;
 class Layer;
@@ -87,6 +91,27 @@ private:
     std::unordered_map<std::string, uint32_t> paintIndex_;
 };
 
+// The explicit ids of a document's art: open addressing over the objects
+// themselves (an entry's key is its object's id), so an entry costs no
+// allocation and no copy of the id.
+class IdTable {
+public:
+    Art* find(std::string_view id) const;
+    bool insert(Art* art);  // false when the id is present
+    void erase(Art* art);   // only when art is the entry for its id
+    void reserve(size_t count);
+    size_t size() const { return count_; }
+
+private:
+    struct Slot {
+        Art* art = nullptr;
+        size_t hash = 0;
+    };
+    void rehash(size_t capacity);
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 // What a transform moves: path segments, and for text and placed art the
 // placement matrix (and a placed object's own rectangle).
 struct Geometry {
@@ -96,11 +121,15 @@ struct Geometry {
     RealRect frame{0, 0, 0, 0};           // placed art: its untransformed rectangle
 };
 
-class Art {
+class alignas(64) Art {
 public:
     ArtHandle handle() const { return handle_; }
     ArtType type() const { return type_; }
-    const std::string& id() const { return id_; }
+    // A fresh object's id ("art" and a number) is spelled out on first use.
+    const std::string& id() const {
+        if (idNum_ && id_.empty()) spellId();
+        return id_;
+    }
     Document& document() const { return *doc_; }
 
     // Tree (null at the ends). parent() is null for art directly on a layer.
@@ -125,7 +154,7 @@ public:
     const std::vector<PathSegment>& segments() const { return geom_.segments; }
     bool closed() const { return geom_.closed; }
     const PathStyle& style() const { return style_; }
-    const TagMap& tags() const { return tags_; }
+    const TagMap& tags() const { return tags_ ? *tags_ : emptyTags(); }
     const TagValue* tag(const std::string& name) const;
     // Text types only (null otherwise).
     const TextStorage* text() const { return text_.get(); }
@@ -136,30 +165,40 @@ public:
 private:
     friend class Document;
     friend class Journal;
+    friend class IdTable;
     friend struct JournalAccess;
     Art(Document* doc, ArtType type) : doc_(doc), type_(type) {}
+    void spellId() const;
+    static const TagMap& emptyTags();
 
+    // What handle checks, walks and the journal touch comes first, so that
+    // they read one or two cache lines of an object (objects are 64-aligned).
     Document* doc_;
     ArtHandle handle_ = 0;
     ArtType type_;
-    std::string id_;
+    bool linked_ = false;  // in its parent's or layer's child list
+    int32_t attr_ = 0;
+    int32_t refs_ = 0;     // journal entries referring to the object
     Art* parent_ = nullptr;
     Layer* layer_ = nullptr;  // set for art directly on a layer
     Art* first_ = nullptr;
-    Art* last_ = nullptr;
     Art* next_ = nullptr;
-    Art* prev_ = nullptr;
-    bool linked_ = false;  // in its parent's or layer's child list
-    int32_t attr_ = 0;
-    Geometry geom_;
-    PathStyle style_{};
-    TagMap tags_;
-    std::unique_ptr<TextStorage> text_;
-    ArtHandle copiedFrom_ = 0;
-    // Journal bookkeeping.
-    int32_t refs_ = 0;
     uint64_t createdGen_ = 0;
     uint64_t savedGen_[6] = {};
+    // Shared and never changed in place: copies and undo steps share a map,
+    // a change puts a new one in. Null when there are no tags.
+    std::shared_ptr<const TagMap> tags_;
+    PathStyle style_{};
+    Art* last_ = nullptr;
+    Art* prev_ = nullptr;
+    Geometry geom_;
+    std::unique_ptr<TextStorage> text_;
+    ArtHandle copiedFrom_ = 0;
+    // Either an explicit id (idNum_ 0), kept in the document's id table, or a
+    // fresh one, "art" + idNum_, found through the number; id_ is then only
+    // its spelling, made on demand.
+    uint64_t idNum_ = 0;
+    mutable std::string id_;
 };
 
 class Layer {
@@ -217,6 +256,7 @@ public:
     // ---- Layers --------------------------------------------------------------
     std::vector<Layer*> layers() const { return order_; }  // bottom to top
     size_t layerCount() const { return order_.size(); }
+    Layer* layerAt(size_t index) const { return order_[index]; }  // bottom to top
     Layer* currentLayer() const { return current_; }
     void setCurrentLayer(Layer* layer);
     // A new layer placed by order (5 above all, 6 below all, 1/2 above/below
@@ -274,7 +314,7 @@ public:
     // compound path is applied to all its members as well.
     void setUserAttr(Art* art, int32_t which, int32_t value);
     void setSelected(Art* art, bool selected) { setUserAttr(art, kArtSelected, selected ? kArtSelected : 0); }
-    void setTag(Art* art, const std::string& name, const std::string& type, const std::string& value);
+    void setTag(Art* art, std::string_view name, std::string_view type, std::string_view value);
     void removeTag(Art* art, const std::string& name);
     // Text types: the characters, saved for undo before the caller edits them.
     TextStorage* editText(Art* art);
@@ -305,6 +345,14 @@ private:
     friend struct JournalAccess;
 
     Art* make(ArtType type, const std::string* id = nullptr);
+    Art* allocArt(ArtType type);
+    void freeArt(Art* art);
+    // Ids: taken by live art (in the document or kept for undo)?
+    bool idTaken(std::string_view id) const;
+    Art* lookupId(std::string_view id) const;
+    void registerId(Art* art);
+    void unregisterId(Art* art);
+    uint64_t nextFreshNumber();
     Layer* makeLayer();
     void link(Art* art, Art* parent, Layer* layer, Art* after);  // after null: at the back
     void unlink(Art* art);
@@ -312,7 +360,6 @@ private:
     void unlinkLayer(Layer* layer);
     bool resolve(Placement where, Art*& parent, Layer*& layer, Art*& after);
     Art* copyTree(const Art* src, Document& into, bool keepIdentity) const;
-    std::string freshId();
     void changed();  // bookkeeping for every change
     bool needsSave(Art* art, int aspect);
     void retain(Art* art) { if (art) ++art->refs_; }
@@ -328,8 +375,21 @@ private:
     Layer* current_ = nullptr;
     Layer* recent_ = nullptr;
     std::vector<Art*> artSlots_;  // handle index -> object (null once freed)
-    std::unordered_map<std::string, Art*> ids_;
+    IdTable ids_;                 // explicit ids
+    std::vector<Art*> numbered_;  // fresh id number -> object
+    size_t artLikeIds_ = 0;       // explicit ids spelled like fresh ones ("art7")
     uint64_t nextId_ = 1;
+    // Art objects come from chunks; freed ones are reused.
+    std::vector<std::unique_ptr<unsigned char[]>> artChunks_;
+    std::vector<void*> freeArts_;
+    size_t chunkUsed_ = 0;
+    // Storage of cleared journals, for the next ones: no fresh pages per preview.
+    std::vector<std::unique_ptr<unsigned char[]>> spareJournalChunks_;
+    // The last tag change, so that tagging many objects alike shares one map.
+    struct TagStep {
+        std::shared_ptr<const TagMap> from, to;
+        std::string name, type, value;
+    } lastTag_;
     Journal* journal_ = nullptr;
     uint64_t unjournaled_ = 0;
     std::unordered_set<Art*> candidates_;
@@ -357,12 +417,24 @@ public:
         virtual void undo(Document& doc) = 0;
         virtual void redo(Document& doc) = 0;
     };
-    void add(std::unique_ptr<Entry> e) { entries_.push_back(std::move(e)); }
+    void add(std::unique_ptr<Entry> e);
+    // An entry built in the journal's own storage (no allocation of its own).
+    template <class T, class... Args>
+    void emplace(Args&&... args) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "journal chunks align as new[] does");
+        void* p = allocate(sizeof(T), alignof(T));
+        entries_.push_back(new (p) T(std::forward<Args>(args)...));
+    }
 
 private:
+    void* allocate(size_t size, size_t align);
+
     Document& doc_;
     uint64_t generation_;
-    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<Entry*> entries_;  // each built in chunks_
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;     // of the standard size
+    std::vector<std::unique_ptr<unsigned char[]>> bigChunks_;  // one entry each
+    size_t used_ = 0;  // bytes used of the last chunk
 };
 
 }  // namespace amb::host

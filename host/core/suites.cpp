@@ -313,8 +313,8 @@ ErrorCode getMatchingArt(const MatchingArtSpec* specs, int16_t numSpecs, MdHandl
         covered = covered || (reported && a.type() == kCompoundPathArt);
         for (const Art* m = a.firstChild(); m; m = m->next()) self(self, *m, covered);
     };
-    for (Layer* l : doc.layers())
-        for (const Art* a = l->firstChild(); a; a = a->next()) visit(visit, *a, false);
+    for (size_t i = 0, n = doc.layerCount(); i < n; ++i)
+        for (const Art* a = doc.layerAt(i)->firstChild(); a; a = a->next()) visit(visit, *a, false);
     int64_t bytes = int64_t(found.size()) * int64_t(sizeof(ArtHandle));
     if (bytes > INT32_MAX) return kOutOfMemoryErr;
     MdHandle h = c->memory().newHandle(int32_t(bytes), "matching art");
