@@ -1,21 +1,20 @@
+// The font table, the glyph metrics cache and the line layout, shared by both
+// builds over the font backend.
 #include "host/text/text_layout.h"
-
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
 
 #include "host/core/document.h"
+#include "host/text/font_backend.h"
 
 namespace amb::host::text {
 
 namespace {
 
 struct Face {
-    FT_Face face = nullptr;
+    std::unique_ptr<FontFace> font;  // null: fixed half-em advances, default extent
     std::string file;
     FontExtent extent;
     std::unordered_map<uint32_t, GlyphMetrics> glyphs;
@@ -47,14 +46,11 @@ public:
         auto it = faces_.find(token);
         if (it != faces_.end()) return *it->second;
         auto f = std::make_unique<Face>();
-        f->file = resolve(families_[token]);
-        if (library_ && !f->file.empty() && FT_New_Face(library_, f->file.c_str(), 0, &f->face) != 0) f->face = nullptr;
-        if (f->face && f->face->units_per_EM > 0) {
-            const float em = static_cast<float>(f->face->units_per_EM);
-            f->extent.ascent = static_cast<float>(f->face->ascender) / em;
-            f->extent.descent = -static_cast<float>(f->face->descender) / em;
-        } else {
-            f->file.clear();
+        LoadedFont loaded = loadFont(families_[token]);
+        if (loaded.face) {
+            f->font = std::move(loaded.face);
+            f->file = std::move(loaded.file);
+            f->extent = loaded.extent;
         }
         Face& ref = *f;
         faces_.emplace(token, std::move(f));
@@ -65,35 +61,8 @@ private:
     Fonts() {
         families_.push_back(kDefaultFontFamily);
         tokens_.emplace(kDefaultFontFamily, 0);
-        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-    }
-    ~Fonts() {
-        for (auto& [t, f] : faces_)
-            if (f->face) FT_Done_Face(f->face);
-        if (library_) FT_Done_FreeType(library_);
     }
 
-    // The font file of a family: fontconfig's best match, which falls back to
-    // an installed family (DejaVu Sans on Debian) when the family is missing.
-    static std::string resolve(const std::string& family) {
-        std::string file;
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-        if (!pattern) return file;
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        if (match) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
-        return file;
-    }
-
-    FT_Library library_ = nullptr;
     std::vector<std::string> families_;
     std::unordered_map<std::string, uint32_t> tokens_;
     std::unordered_map<uint32_t, std::unique_ptr<Face>> faces_;
@@ -130,8 +99,8 @@ GlyphMetrics glyphMetrics(uint32_t font, uint32_t codePoint) {
     if (it != f.glyphs.end()) return it->second;
     GlyphMetrics m;
     m.advance = 0.5f;
-    if (f.face && FT_Load_Char(f.face, codePoint, FT_LOAD_NO_SCALE) == 0)
-        m.advance = static_cast<float>(f.face->glyph->advance.x) / static_cast<float>(f.face->units_per_EM);
+    if (f.font)
+        if (const std::optional<float> a = f.font->advance(codePoint)) m.advance = *a;
     f.glyphs.emplace(codePoint, m);
     return m;
 }

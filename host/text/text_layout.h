@@ -1,7 +1,7 @@
 // Fonts and the layout of text objects with real font metrics: the host's font
 // table (CharStyle::font tokens), glyph advances and heights from the font files
-// (FreeType, fonts found through fontconfig; DejaVu Sans when a family is not
-// installed), each character's place on its line, and the bounds of text art.
+// (see font_backend.h; DejaVu Sans when a family is not installed), each
+// character's place on its line, and the bounds of text art.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,9 @@ struct FontExtent {
 };
 GlyphMetrics glyphMetrics(uint32_t font, uint32_t codePoint);
 FontExtent fontExtent(uint32_t font);
-// The file the family resolved to (empty when no font file could be loaded;
-// the metrics are then a fixed half-em advance).
+// The file the family resolved to (on Windows the family and style GDI
+// gave); empty when no font could be loaded, the metrics are then a fixed
+// half-em advance.
 std::string fontFile(uint32_t font);
 
 // One character of a laid-out line, in the text's own coordinates: the
