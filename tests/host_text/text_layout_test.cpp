@@ -39,7 +39,11 @@ protected:
 };
 
 TEST_F(TextLayoutTest, FontsResolveToFilesWithRealAdvances) {
+#ifdef _WIN32
+    EXPECT_EQ(fontFile(fontToken("DejaVu Sans")), "DejaVu Sans");  // the family GDI gave
+#else
     EXPECT_NE(fontFile(fontToken("DejaVu Sans")).find("DejaVuSans"), std::string::npos);
+#endif
     EXPECT_FALSE(fontFile(fontToken("No Such Family 123")).empty());  // a fallback face
     EXPECT_EQ(fontToken("DejaVu Serif"), fontToken("DejaVu Serif"));
     EXPECT_EQ(fontFamily(fontToken("DejaVu Serif")), "DejaVu Serif");
@@ -50,6 +54,13 @@ TEST_F(TextLayoutTest, FontsResolveToFilesWithRealAdvances) {
     const FontExtent e = fontExtent(sans);
     EXPECT_GT(e.ascent, 0.5f);
     EXPECT_GT(e.descent, 0.1f);
+}
+
+TEST_F(TextLayoutTest, StyledNamesPickTheBoldAndItalicFaces) {
+    const uint32_t regular = fontToken("DejaVu Sans");
+    const uint32_t bold = fontToken("DejaVu Sans:bold");
+    EXPECT_GT(glyphMetrics(bold, 'W').advance, glyphMetrics(regular, 'W').advance);
+    EXPECT_NE(fontFile(bold), fontFile(regular));
 }
 
 TEST_F(TextLayoutTest, BoundsFollowSizeScaleTrackingShiftAndPlacement) {
