@@ -39,7 +39,9 @@ ErrorCode aboutInit(AdmDialogRef dialog) {
 
 void reportError(HostMessage* message, ErrorCode code) {
     if (code == kNoErr || code == kCanceledErr) return;
-    if (!sAdmBasic || !sAdmDialog || !message) return;
+    // The dialog's texts are set through the item suite: without it (an
+    // acquisition that failed after the dialog suite) nothing can be shown.
+    if (!sAdmBasic || !sAdmDialog || !sAdmItem || !message) return;
 
     ErrorDialogText text{};
     int32_t i = 1;
@@ -65,7 +67,7 @@ void reportError(HostMessage* message, ErrorCode code) {
 }
 
 ErrorCode showErrorDialog(HostMessage* message, char* text) {
-    if (!sAdmDialog) return kNoErr;
+    if (!sAdmDialog || !sAdmItem) return kNoErr;
     sAdmDialog->modal(message->pluginRef, "Error Dialog", kErrorDialog, 0, errorInit, text);
     return kNoErr;
 }

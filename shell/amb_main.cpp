@@ -238,18 +238,22 @@ ErrorCode acquireSuites(const BasicSuite* basic) {
     return result;
 }
 
+// A release the host refuses still ends the module's hold on that suite: every
+// slot is cleared and the depth goes down, so that the next message acquires
+// afresh instead of calling through slots of which only some were cleared.
 ErrorCode releaseSuites(const BasicSuite* basic) {
+    ErrorCode first = kNoErr;
     if (gAcquireDepth == 1) {
         const ModuleData& m = thisModule();
         for (int32_t i = 0; i < m.suiteCount; ++i) {
             const SuiteTableEntry& row = m.suites[i];
             if (!row.slot || !*row.slot) continue;
-            if (ErrorCode err = basic->releaseSuite(row.name, row.version)) return err;
+            if (ErrorCode err = basic->releaseSuite(row.name, row.version); err && first == kNoErr) first = err;
             *row.slot = nullptr;
         }
     }
     --gAcquireDepth;
-    return kNoErr;
+    return first;
 }
 
 int32_t& cycleField(void* record, std::ptrdiff_t offset) {

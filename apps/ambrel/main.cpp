@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ambrel/preset.h"
 #include "host/core/core.h"
 #include "host/host.h"
 #include "host/render/render.h"
@@ -326,11 +327,6 @@ struct ApplyOptions {
     std::vector<ScriptDriver::Action> actions;  // --set / --press, in the order given
 };
 
-std::string actionText(const ScriptDriver::Action& a) {
-    if (a.type == ScriptDriver::Action::Type::SetValue) return std::to_string(a.item) + "=" + a.value;
-    return "press " + std::to_string(a.item);
-}
-
 int32_t itemId(const std::string& text, const std::string& what) {
     size_t used = 0;
     int v = 0;
@@ -403,12 +399,16 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
         std::stringstream ss;
         ss << in.rdbuf();
         try {
-            actions = ScriptDriver::parse(ss.str());
+            actions = ambrel::readPreset(ss.str());
         } catch (const AdmActionError& e) {
             throw CliError{o.preset + ": " + e.what()};
         }
     }
     actions.insert(actions.end(), o.actions.begin(), o.actions.end());
+    // Refused before anything is written: a preset that would not read back the same.
+    std::string presetText;
+    if (!o.savePreset.empty() && !ambrel::writePreset(actions, presetText))
+        throw CliError{o.savePreset + ": a value with ';' or a line break cannot be saved in a preset"};
     select(s.doc(), o.select);
     if (o.hasSeed) s.host.core().setSeed(o.seed);
     ScriptDriver driver(actions, o.cancel);
@@ -439,10 +439,8 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
         throw CliError{e.what()};
     }
     if (!o.savePreset.empty()) {
-        std::string p;
-        for (const auto& a : actions) p += actionText(a) + "\n";
         try {
-            svg::writeFileAtomically(o.savePreset, p);
+            svg::writeFileAtomically(o.savePreset, presetText);
         } catch (const std::exception& e) {
             throw CliError{e.what()};
         }
@@ -480,6 +478,11 @@ const DemoRow kDemo[] = {
     {"amb_hexburrow", "shapes.svg", {"--set", "9=5", "--set", "11=-50", "--set", "17=1"}, "five-pointed stars, randomly filled"},
     {"amb_inverso", "shapes.svg", {}, "defaults: plain negatives of fill and stroke"},
     {"amb_inverso", "shapes.svg", {"--set", "5=2"}, "halfway negative of CMYK fills"},
+    {"amb_glyphscatter", "type.svg",
+     { "--set", "5=10", "--set", "9=4", "--set", "16=1", "--set", "17=60", "--press", "28",
+      "--set", "102=1", "--set", "103=1", "--set", "104=7", "--set", "105=255", "--set", "107=0", "--set", "109=200",
+      "--press", "1"},
+     "random size, shift and width per character, fill rising along the text"},
 };
 
 std::string htmlEscape(const std::string& s) {

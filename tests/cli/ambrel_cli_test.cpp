@@ -157,3 +157,20 @@ TEST(AmbrelCli, ListDialogInspectRenderDemo) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::exists(demo / "index.html"));
 }
+
+// A saved preset keeps every kind of action (a move of the dialog was saved as
+// "press 0"), and a value the preset format cannot hold is refused, not cut.
+TEST(AmbrelCli, SavedPresetKeepsMovesAndRefusesValuesItCannotHold) {
+    std::string in = write("art.svg", kArt), out = (tmpDir() / "out.svg").string();
+    std::string preset = write("in.preset", "move 40,30\n8=50\n");
+    std::string saved = (tmpDir() / "saved.preset").string();
+    CliRun r = ambrel("apply kinkwell " + in + " -o " + out + " --preset " + preset + " --save-preset " + saved);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream s(saved);
+    std::stringstream text;
+    text << s.rdbuf();
+    EXPECT_EQ(text.str(), "move 40,30\n8=50\n");
+    r = ambrel("apply kinkwell " + in + " -o " + out + " --set '8=50;9=1' --save-preset " + saved);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("cannot be saved in a preset"), std::string::npos) << r.err;
+}

@@ -1,0 +1,37 @@
+// The SVG reader on arbitrary text. Whatever it accepts is written back, and
+// the written file must read back as the same document: the writer and the
+// reader of written files run on every accepted input too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/core/document.h"
+#include "host/svg/svg_io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace amb::host;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    Document doc;
+    std::string written;
+    try {
+        svg::SvgSourcePtr source = svg::readSvgText(std::move(text), "fuzz.svg", doc);
+        written = svg::writeSvg(doc, source.get());
+    } catch (const svg::SvgError&) {
+        return 0;  // a refused file is a result, not a failure
+    }
+    Document again;
+    try {
+        svg::readSvgText(written, "written.svg", again);
+    } catch (const svg::SvgError& e) {
+        std::fprintf(stderr, "the reader refuses a file the writer wrote: %s\n", e.what());
+        std::abort();
+    }
+    std::string why;
+    if (!again.equals(doc, false, &why)) {
+        std::fprintf(stderr, "a written file reads back as another document: %s\n", why.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ (or
+# $AMB_FUZZ_DIR) and runs each for a short time ($AMB_FUZZ_SECONDS, default 25)
+# on its corpus in fuzz/corpus/<target>/. New inputs go to a scratch folder, so
+# the corpus in the repository changes only by hand. A crash, leak or hang
+# leaves its input in build-fuzz/crashes/ and fails the run. $AMB_FUZZ_TARGETS
+# picks the targets (default: all four).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+need=(clang-14 libclang-rt-14-dev)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+build=${AMB_FUZZ_DIR:-build-fuzz}
+seconds=${AMB_FUZZ_SECONDS:-25}
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
+cmake --build "$build" -j "$(nproc)"
+mkdir -p "$build/crashes"
+status=0
+for target in ${AMB_FUZZ_TARGETS:-svg svg_path res preset}; do
+  work="$build/corpus/$target"
+  mkdir -p "$work"
+  dict=()
+  [[ -f fuzz/$target.dict ]] && dict=(-dict="fuzz/$target.dict")
+  echo "== fuzz_$target for ${seconds}s"
+  if ! "$build/fuzz_$target" "$work" "fuzz/corpus/$target" "${dict[@]}" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -artifact_prefix="$build/crashes/${target}-" -print_final_stats=1 2>"$build/fuzz_$target.log"; then
+    status=1
+    tail -n 40 "$build/fuzz_$target.log"
+  fi
+  grep -E '^stat::number_of_executed_units|^Done ' "$build/fuzz_$target.log" || true
+done
+exit $status
