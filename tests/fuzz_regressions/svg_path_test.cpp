@@ -1,9 +1,6 @@
 // Inputs the fuzz targets found, kept as tests of the fixed readers.
 #include <gtest/gtest.h>
 
-// The SVG reader is not part of the Windows build.
-#if !defined(_WIN32)
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,4 +34,3 @@ TEST(FuzzRegressions, ArcBeyondDoublesIsALine) {
 }  // namespace
 }  // namespace amb::host::svg
 
-#endif  // !_WIN32
