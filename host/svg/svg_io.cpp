@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,51 @@ bool isIdentity(const RealMatrix& m) {
     return std::memcmp(&m, &id, sizeof m) == 0;
 }
 
+// Large buffers of fresh memory: faulted in 2 MB pages where the system
+// allows it, instead of one 4 KB page at a time (a 50 MB file would take some
+// 12000 faults per buffer).
+void adviseHugePages(void* p, size_t n) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = 2u << 20;
+    if (n < 2 * kHuge) return;
+    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(kHuge - 1);
+    if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// The bytes pugixml parses in place (its nodes point into them).
+class ParseBuffer {
+public:
+    ParseBuffer() = default;
+    ParseBuffer(const ParseBuffer&) = delete;
+    ParseBuffer& operator=(const ParseBuffer&) = delete;
+    ~ParseBuffer() {
+        if (map_) ::munmap(map_, mapSize_);
+    }
+    char* allocate(size_t n) {
+        constexpr size_t kHuge = size_t(2) << 20;
+        if (n < 2 * kHuge) {
+            small_.reset(new char[n + 1]);
+            return small_.get();
+        }
+        mapSize_ = (n + 2 * kHuge) & ~(kHuge - 1);
+        void* m = ::mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        map_ = m;
+        adviseHugePages(m, mapSize_);
+        return static_cast<char*>(m);
+    }
+
+private:
+    std::unique_ptr<char[]> small_;
+    void* map_ = nullptr;
+    size_t mapSize_ = 0;
+};
+
 // Handles count art objects from 1 in their low bits.
 inline size_t artIndex(ArtHandle h) { return (h & 0x0FFFFFFFu) - 1; }
 
@@ -124,6 +170,7 @@ class SvgSource {
 public:
     std::string fileName;
     std::string text;  // the file as read (for line numbers)
+    ParseBuffer parsed;  // before xml: its nodes point into it
     pugi::xml_document xml;
     pugi::xml_node root;
     Affine rootCtm;
@@ -608,6 +655,9 @@ void Reader::collectDefs() {
     std::reverse(doc_.gradients().begin(), doc_.gradients().end());
     doc_.reserveArt(elements);
     src_.arts.reserve(doc_.artCount() + elements + 1);
+    // Room for the segments of simple paths, so the copy does not move while it grows.
+    src_.segments.reserve(elements * 8);
+    adviseHugePages(src_.segments.data(), src_.segments.capacity() * sizeof(PathSegment));
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
@@ -1970,6 +2020,7 @@ std::string Writer::run() {
     }
     emitted_.assign(src_->kept.size(), 0);
     out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 8 + 4096);
+    adviseHugePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
     std::vector<std::string> drop;
     if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
@@ -2065,7 +2116,10 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
     unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                      pugi::parse_doctype | pugi::parse_ws_pcdata;
     flags &= ~pugi::parse_wconv_attribute;
-    pugi::xml_parse_result r = src->xml.load_buffer(src->text.data(), src->text.size(), flags, pugi::encoding_utf8);
+    // pugixml would copy the text for itself; it parses a copy we own in place.
+    char* buf = src->parsed.allocate(src->text.size());
+    std::memcpy(buf, src->text.data(), src->text.size());
+    pugi::xml_parse_result r = src->xml.load_buffer_inplace(buf, src->text.size(), flags, pugi::encoding_utf8);
     if (!r)
         throw SvgError(fileName + ":" + lineCol(src->text, r.offset) + ": malformed XML: " + r.description());
     Reader(*src, doc).read();

@@ -98,6 +98,8 @@ void arcTo(Builder& b, Point from, double rx, double ry, double angleDeg, bool l
     double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
     if (!sweep && delta > 0) delta -= 2 * M_PI;
     if (sweep && delta < 0) delta += 2 * M_PI;
+    // Radii or ends beyond what doubles hold leave no ellipse to follow: a line.
+    if (!std::isfinite(delta + cx + cy + rx + ry)) return b.lineTo(to);
     // The unit circle onto the ellipse.
     const Affine unit = Affine::scale(rx, ry) * Affine::rotate(phi) * Affine::translate(cx, cy);
     int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (M_PI / 2) - 1e-9)));

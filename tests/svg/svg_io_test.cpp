@@ -464,6 +464,13 @@ TEST(SvgNumber, ShortDecimalsReadAsFromCharsReadsThem) {
         std::snprintf(buf, sizeof buf, i % 2 ? "%.*f" : "%.*e", static_cast<int>(rng() % 12), u(rng));
         texts.push_back(buf);
     }
+    // Each also as it sits in path data, with more text after it: digits are
+    // read eight bytes at a time where eight can be read.
+    for (size_t i = 0, n = texts.size(); i < n; ++i) {
+        texts.push_back(texts[i] + ",12 345678");
+        texts.push_back(texts[i] + "C-0.5");
+        texts.push_back("0000000" + texts[i] + "        ");
+    }
     for (const std::string& t : texts) {
         const char* p = t.data();
         const char* e = p + t.size();
