@@ -5,6 +5,10 @@
 #include <cstring>
 #include <sstream>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "host/core/geometry.h"
 #include "host/text/text_layout.h"
 
@@ -333,9 +337,6 @@ struct JournalAccess {
         void redo(Document&) override { std::swap(art->*Field, saved); }
     };
     using GeomEntry = Swap<Geometry, &Art::geom_>;
-    using StyleEntry = Swap<PathStyle, &Art::style_>;
-    using AttrEntry = Swap<int32_t, &Art::attr_>;
-    using TagEntry = Swap<std::shared_ptr<const TagMap>, &Art::tags_>;
 
     struct TextEntry : Journal::Entry {
         Document& doc;
@@ -405,7 +406,10 @@ uint64_t nextGeneration() {
 }
 }  // namespace
 
-Journal::Journal(Document& doc) : doc_(doc), generation_(nextGeneration()) {}
+Journal::Journal(Document& doc) : doc_(doc), generation_(nextGeneration()) {
+    ops_.swap(doc.spareOps_);
+    held_.swap(doc.spareHeld_);
+}
 
 Journal::~Journal() { clear(); }
 
@@ -424,50 +428,226 @@ void Journal::add(std::unique_ptr<Entry> e) {
     if (e) emplace<OwnedEntry>(std::move(e));
 }
 
-void* Journal::allocate(size_t size, size_t align) {
+void* Journal::allocate(size_t size, size_t align, bool small) {
     auto alignUp = [align](uintptr_t x) { return (x + align - 1) & ~uintptr_t(align - 1); };
     if (size + align > kJournalChunk) {
         bigChunks_.emplace_back(new unsigned char[size + align]);
         return reinterpret_cast<void*>(alignUp(reinterpret_cast<uintptr_t>(bigChunks_.back().get())));
     }
+    auto& chunks = small ? smallChunks_ : chunks_;
+    size_t& used = small ? smallUsed_ : used_;
     // Chunks come from new[], aligned for any entry type.
-    size_t at = alignUp(used_);
-    if (chunks_.empty() || at + size > kJournalChunk) {
+    size_t at = alignUp(used);
+    if (chunks.empty() || at + size > kJournalChunk) {
         auto& spare = doc_.spareJournalChunks_;
         if (!spare.empty()) {
-            chunks_.push_back(std::move(spare.back()));
+            chunks.push_back(std::move(spare.back()));
             spare.pop_back();
         } else {
-            chunks_.emplace_back(new unsigned char[kJournalChunk]);
+            chunks.emplace_back(new unsigned char[kJournalChunk]);
         }
         at = 0;
     }
-    used_ = at + size;
-    return chunks_.back().get() + at;
+    used = at + size;
+    return chunks.back().get() + at;
+}
+
+namespace {
+struct StyleRecord {
+    Art* art;
+    uint32_t saved;  // into the journal's distinct styles
+};
+struct TagRecord {
+    Art* art;
+    std::shared_ptr<const TagMap> saved;
+};
+struct AttrRecord {
+    Art* art;
+    int32_t saved;
+};
+template <class R>
+R* recordOf(uintptr_t op) {
+    return reinterpret_cast<R*>(op & ~uintptr_t(3));
+}
+}  // namespace
+
+void Journal::hold(Art* art) {
+    if (art->heldGen_ == generation_) return;
+    art->heldGen_ = generation_;
+    ++art->refs_;
+    held_.push_back(art);
+}
+
+namespace {
+size_t styleHash(const PathStyle& s) {
+    static_assert(sizeof(PathStyle) % 8 == 0, "styles hash as whole words");
+    uint64_t w[sizeof(PathStyle) / 8];
+    std::memcpy(w, &s, sizeof w);
+    // Four lanes, so the multiplications do not wait on each other.
+    uint64_t h[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    for (size_t i = 0; i < std::size(w); ++i) h[i & 3] = (h[i & 3] ^ w[i]) * 0xFF51AFD7ED558CCDull;
+    uint64_t x = h[0] ^ (h[1] >> 7) ^ (h[2] << 11) ^ (h[3] >> 17);
+    return size_t(x ^ (x >> 29));
+}
+
+// Bit equality, inline: styles of other kinds differ in the first word.
+bool sameStyleBits(const PathStyle& a, const PathStyle& b) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    for (size_t i = 0; i < sizeof(PathStyle); i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y) return false;
+    }
+    return true;
+}
+}  // namespace
+
+uint32_t Journal::internStyle(const PathStyle& s) {
+    // Objects restyled alike come in runs: the last few styles first.
+    for (uint32_t r : recentStyles_)
+        if (r < styles_.size() && sameStyleBits(styles_[r], s)) return r;
+    if ((styles_.size() + 1) * 2 > styleSlots_.size()) {
+        styleSlots_.assign(std::max<size_t>(64, styleSlots_.size() * 2), 0);
+        const size_t mask = styleSlots_.size() - 1;
+        for (uint32_t k = 0; k < styles_.size(); ++k) {
+            size_t i = styleHash(styles_[k]) & mask;
+            while (styleSlots_[i]) i = (i + 1) & mask;
+            styleSlots_[i] = k + 1;
+        }
+    }
+    const size_t mask = styleSlots_.size() - 1;
+    uint32_t found;
+    for (size_t i = styleHash(s) & mask;; i = (i + 1) & mask) {
+        const uint32_t v = styleSlots_[i];
+        if (!v) {
+            styles_.push_back(s);
+            found = uint32_t(styles_.size() - 1);
+            styleSlots_[i] = found + 1;
+            break;
+        }
+        if (sameStyleBits(styles_[v - 1], s)) {
+            found = v - 1;
+            break;
+        }
+    }
+    recentStyles_[recentNext_++ & 3] = found;
+    return found;
+}
+
+void Journal::saveStyle(Art* art) {
+    const uint32_t saved = internStyle(art->style_);
+    push(new (allocate(sizeof(StyleRecord), alignof(StyleRecord), true)) StyleRecord{art, saved}, kStyleOp);
+}
+
+void Journal::saveTags(Art* art, std::shared_ptr<const TagMap> saved) {
+    push(new (allocate(sizeof(TagRecord), alignof(TagRecord), true)) TagRecord{art, std::move(saved)}, kTagOp);
+}
+
+void Journal::saveAttr(Art* art) {
+    push(new (allocate(sizeof(AttrRecord), alignof(AttrRecord), true)) AttrRecord{art, art->attr_}, kAttrOp);
+}
+
+// Records swap the saved state with the current one, both ways.
+inline void Journal::flip(uintptr_t op) {
+    switch (op & kOpMask) {
+    case kStyleOp: {
+        auto* r = recordOf<StyleRecord>(op);
+        const uint32_t current = internStyle(r->art->style_);
+        r->art->style_ = styles_[r->saved];
+        r->saved = current;
+        break;
+    }
+    case kTagOp: {
+        auto* r = recordOf<TagRecord>(op);
+        r->art->tags_.swap(r->saved);
+        break;
+    }
+    case kAttrOp: {
+        auto* r = recordOf<AttrRecord>(op);
+        std::swap(r->art->attr_, r->saved);
+        break;
+    }
+    default: break;
+    }
+}
+
+namespace {
+// Replays touch objects all over the document: the lines a record will
+// swap are asked for a few records ahead, the record itself further ahead.
+constexpr size_t kAhead = 24;
+
+void prefetchRecord(uintptr_t op) { __builtin_prefetch(reinterpret_cast<const void*>(op & ~uintptr_t(3))); }
+}  // namespace
+
+inline void Journal::prefetchTarget(uintptr_t op) {
+    switch (op & kOpMask) {
+    case kStyleOp: {
+        const char* s = reinterpret_cast<const char*>(&recordOf<StyleRecord>(op)->art->style_);
+        __builtin_prefetch(s, 1);
+        __builtin_prefetch(s + 64, 1);
+        __builtin_prefetch(s + 128, 1);
+        break;
+    }
+    case kTagOp: __builtin_prefetch(&recordOf<TagRecord>(op)->art->tags_, 1); break;
+    case kAttrOp: __builtin_prefetch(&recordOf<AttrRecord>(op)->art->attr_, 1); break;
+    default: break;
+    }
 }
 
 void Journal::undo() {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) (*it)->undo(doc_);
+    const size_t n = ops_.size();
+    for (size_t i = n; i-- > 0;) {
+        if (i >= 2 * kAhead) prefetchRecord(ops_[i - 2 * kAhead]);
+        if (i >= kAhead) prefetchTarget(ops_[i - kAhead]);
+        const uintptr_t op = ops_[i];
+        if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->undo(doc_);
+        else flip(op);
+    }
 }
 
 void Journal::redo() {
-    for (auto& e : entries_) e->redo(doc_);
+    const size_t n = ops_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) prefetchRecord(ops_[i + 2 * kAhead]);
+        if (i + kAhead < n) prefetchTarget(ops_[i + kAhead]);
+        const uintptr_t op = ops_[i];
+        if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->redo(doc_);
+        else flip(op);
+    }
 }
 
 void Journal::clear() {
     // Newest first, so later entries let go before the ones they build on.
-    while (!entries_.empty()) {
-        Entry* e = entries_.back();
-        entries_.pop_back();
-        e->~Entry();
+    for (auto it = ops_.rbegin(); it != ops_.rend(); ++it) {
+        switch (*it & kOpMask) {
+        case kEntryOp: reinterpret_cast<Entry*>(*it)->~Entry(); break;
+        case kTagOp: recordOf<TagRecord>(*it)->~TagRecord(); break;
+        default: break;  // styles and attributes own nothing
+        }
     }
-    // Chunks are kept for the next journal (up to 64 MB).
+    ops_.clear();
+    for (size_t i = held_.size(); i-- > 0;) {
+        // The objects are far apart: ask for them a little ahead.
+        if (i >= 8) __builtin_prefetch(held_[i - 8], 1);
+        Art* a = held_[i];
+        if (a->heldGen_ == generation_) a->heldGen_ = 0;  // a later save takes a new reference
+        doc_.release(a);
+    }
+    held_.clear();
+    // Chunks and lists are kept for the next journal (chunks up to 64 MB).
     constexpr size_t kSpareLimit = 1024;
-    for (auto& c : chunks_)
-        if (doc_.spareJournalChunks_.size() < kSpareLimit) doc_.spareJournalChunks_.push_back(std::move(c));
-    chunks_.clear();
+    for (auto* list : {&chunks_, &smallChunks_}) {
+        for (auto& c : *list)
+            if (doc_.spareJournalChunks_.size() < kSpareLimit) doc_.spareJournalChunks_.push_back(std::move(c));
+        list->clear();
+    }
+    if (ops_.capacity() > doc_.spareOps_.capacity()) ops_.swap(doc_.spareOps_);
+    if (held_.capacity() > doc_.spareHeld_.capacity()) held_.swap(doc_.spareHeld_);
     bigChunks_.clear();
     used_ = 0;
+    smallUsed_ = 0;
     doc_.collectGarbage();
 }
 
@@ -507,8 +687,17 @@ void Document::changed() {
 bool Document::needsSave(Art* art, int aspect) {
     if (!journal_) return false;
     uint64_t gen = journal_->generation();
-    if (art->createdGen_ == gen || art->savedGen_[aspect] == gen) return false;
-    art->savedGen_[aspect] = gen;
+    if (art->createdGen_ == gen) return false;
+    const auto bit = uint8_t(1u << aspect);
+    if (art->saveGen_ != gen) {
+        art->saveGen_ = gen;
+        art->savedMask_ = 0;
+    } else if (art->savedMask_ & bit) {
+        return false;
+    }
+    art->savedMask_ = uint8_t(art->savedMask_ | bit);
+    // Every save is followed by its record, which the journal's hold covers.
+    journal_->hold(art);
     return true;
 }
 
@@ -558,6 +747,18 @@ void Document::freeTree(Art* root) {
 }
 
 namespace {
+void adviseLargePages(void* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(kLarge - 1);
+    if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
 // N when id is spelled like the fresh id "art" + N, else 0.
 uint64_t freshNumberOf(std::string_view id) {
     if (id.size() < 4 || id.size() > 22 || id.compare(0, 3, "art") != 0 || id[3] < '1' || id[3] > '9') return 0;
@@ -578,9 +779,10 @@ Art* Document::allocArt(ArtType type) {
         p = freeArts_.back();
         freeArts_.pop_back();
     } else {
-        if (artChunks_.empty() || chunkUsed_ == kPerChunk) {
+        if (artChunks_.empty() || chunkUsed_ == chunkCap_) {
             artChunks_.emplace_back(new unsigned char[kPerChunk * sizeof(Art) + alignof(Art)]);
             chunkUsed_ = 0;
+            chunkCap_ = kPerChunk;
         }
         auto base = reinterpret_cast<uintptr_t>(artChunks_.back().get());
         base = (base + alignof(Art) - 1) & ~uintptr_t(alignof(Art) - 1);
@@ -854,6 +1056,15 @@ Art* Document::addArt(Art* parent, ArtType type, const std::string& id) {
 }
 
 void Document::reserveArt(size_t count) {
+    // Many objects to come (a file being read): one chunk for them all, in
+    // large pages where the system has them rather than a fault per 4 KB.
+    if (count > 512 && (artChunks_.empty() || chunkCap_ - chunkUsed_ < count)) {
+        const size_t bytes = count * sizeof(Art) + alignof(Art);
+        artChunks_.emplace_back(new unsigned char[bytes]);
+        adviseLargePages(artChunks_.back().get(), bytes);
+        chunkUsed_ = 0;
+        chunkCap_ = count;
+    }
     artSlots_.reserve(artSlots_.size() + count);
     ids_.reserve(ids_.size() + count);
     numbered_.reserve(numbered_.size() + count);
@@ -1034,7 +1245,7 @@ void Document::setFrame(Art* art, const RealRect& frame) {
 }
 
 void Document::setStyle(Art* art, const PathStyle& style) {
-    if (needsSave(art, kStyleAspect)) journal_->emplace<JournalAccess::StyleEntry>(*this, art);
+    if (needsSave(art, kStyleAspect)) journal_->saveStyle(art);
     art->style_ = style;
     changed();
 }
@@ -1043,7 +1254,7 @@ void Document::setUserAttr(Art* art, int32_t which, int32_t value) {
     auto apply = [&](Art& a, int32_t w) {
         int32_t next = (a.attr_ & ~w) | (value & w);
         if (next == a.attr_) return;
-        if (needsSave(&a, kAttrAspect)) journal_->emplace<JournalAccess::AttrEntry>(*this, &a);
+        if (needsSave(&a, kAttrAspect)) journal_->saveAttr(&a);
         a.attr_ = next;
     };
     apply(*art, which);
@@ -1057,22 +1268,34 @@ void Document::setUserAttr(Art* art, int32_t which, int32_t value) {
     changed();
 }
 
+namespace {
+// Tag names and values are short: an inline loop beats a call to memcmp.
+bool sameText(const std::string& a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+}  // namespace
+
 void Document::setTag(Art* art, std::string_view name, std::string_view type, std::string_view value) {
-    if (needsSave(art, kTagAspect)) journal_->emplace<JournalAccess::TagEntry>(*this, art);
     // Many objects get the same tag in turn: they share the map the first made.
     TagStep& last = lastTag_;
-    if (!last.to || last.from != art->tags_ || last.name != name || last.type != type || last.value != value) {
+    if (!last.to || last.from != art->tags_ || !sameText(last.name, name) || !sameText(last.type, type) ||
+        !sameText(last.value, value)) {
         auto next = art->tags_ ? std::make_shared<TagMap>(*art->tags_) : std::make_shared<TagMap>();
         (*next)[std::string(name)] = TagValue{std::string(type), std::string(value)};
         last = TagStep{art->tags_, std::move(next), std::string(name), std::string(type), std::string(value)};
     }
+    // The old map moves into the record: no count traffic for the save.
+    if (needsSave(art, kTagAspect)) journal_->saveTags(art, std::move(art->tags_));
     art->tags_ = last.to;
     changed();
 }
 
 void Document::removeTag(Art* art, const std::string& name) {
     if (!art->tags_ || !art->tags_->count(name)) return;
-    if (needsSave(art, kTagAspect)) journal_->emplace<JournalAccess::TagEntry>(*this, art);
+    if (needsSave(art, kTagAspect)) journal_->saveTags(art, art->tags_);
     if (art->tags_->size() == 1) {
         art->tags_.reset();
     } else {
@@ -1127,7 +1350,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
         stroke.matrix = concatMatrix(stroke.matrix, m);
     st.stroke.width = float(double(st.stroke.width) * lineScale);
     if (!sameBits(st, art->style_)) {
-        if (needsSave(art, kStyleAspect)) journal_->emplace<JournalAccess::StyleEntry>(*this, art);
+        if (needsSave(art, kStyleAspect)) journal_->saveStyle(art);
         art->style_ = st;
     }
 }

@@ -171,29 +171,33 @@ private:
     void spellId() const;
     static const TagMap& emptyTags();
 
-    // What handle checks, walks and the journal touch comes first, so that
-    // they read one or two cache lines of an object (objects are 64-aligned).
+    // Laid out by cache line (objects are 64-aligned): line 0 is what handle
+    // checks, walks and journal references touch; line 1 the journal's save
+    // marks, the tags and the segments; lines 3-5 the style. A preview that
+    // restyles and tags every object so reads 5 of the object's 7 lines.
     Document* doc_;
     ArtHandle handle_ = 0;
     ArtType type_;
-    bool linked_ = false;  // in its parent's or layer's child list
+    bool linked_ = false;    // in its parent's or layer's child list
+    uint8_t savedMask_ = 0;  // aspects saved by the journal of saveGen_
     int32_t attr_ = 0;
-    int32_t refs_ = 0;     // journal entries referring to the object
+    int32_t refs_ = 0;       // journals and structure entries referring to the object
     Art* parent_ = nullptr;
     Layer* layer_ = nullptr;  // set for art directly on a layer
     Art* first_ = nullptr;
     Art* next_ = nullptr;
+    uint64_t heldGen_ = 0;   // the journal that last took a reference for its saved states
     uint64_t createdGen_ = 0;
-    uint64_t savedGen_[6] = {};
+    uint64_t saveGen_ = 0;
     // Shared and never changed in place: copies and undo steps share a map,
     // a change puts a new one in. Null when there are no tags.
     std::shared_ptr<const TagMap> tags_;
-    PathStyle style_{};
+    Geometry geom_;
     Art* last_ = nullptr;
     Art* prev_ = nullptr;
-    Geometry geom_;
-    std::unique_ptr<TextStorage> text_;
     ArtHandle copiedFrom_ = 0;
+    alignas(64) PathStyle style_{};
+    std::unique_ptr<TextStorage> text_;
     // Either an explicit id (idNum_ 0), kept in the document's id table, or a
     // fresh one, "art" + idNum_, found through the number; id_ is then only
     // its spelling, made on demand.
@@ -383,8 +387,11 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> artChunks_;
     std::vector<void*> freeArts_;
     size_t chunkUsed_ = 0;
+    size_t chunkCap_ = 0;  // objects the last chunk holds
     // Storage of cleared journals, for the next ones: no fresh pages per preview.
     std::vector<std::unique_ptr<unsigned char[]>> spareJournalChunks_;
+    std::vector<uintptr_t> spareOps_;  // and their emptied lists
+    std::vector<Art*> spareHeld_;
     // The last tag change, so that tagging many objects alike shares one map.
     struct TagStep {
         std::shared_ptr<const TagMap> from, to;
@@ -405,8 +412,8 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    bool empty() const { return entries_.empty(); }
-    size_t size() const { return entries_.size(); }
+    bool empty() const { return ops_.empty(); }
+    size_t size() const { return ops_.size(); }
     uint64_t generation() const { return generation_; }
     void undo();  // back to the state when the journal started
     void redo();  // forward again
@@ -423,18 +430,42 @@ public:
     void emplace(Args&&... args) {
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "journal chunks align as new[] does");
         void* p = allocate(sizeof(T), alignof(T));
-        entries_.push_back(new (p) T(std::forward<Args>(args)...));
+        push(new (p) T(std::forward<Args>(args)...), kEntryOp);
     }
 
 private:
-    void* allocate(size_t size, size_t align);
+    friend class Document;
+    // The saved styles, tag maps and attributes, the bulk of a preview's
+    // changes, are plain records in the chunks: undone by kind, with nothing
+    // to tear down but a tag map's reference, and no reference each on its
+    // art (the journal holds each such art once, see hold()).
+    enum : uintptr_t { kEntryOp = 0, kStyleOp = 1, kTagOp = 2, kAttrOp = 3, kOpMask = 3 };
+    // Small records (tags, attributes) have chunks of their own, so that
+    // the passes over them read them densely, not between saved styles.
+    void* allocate(size_t size, size_t align, bool small = false);
+    void push(void* record, uintptr_t kind) { ops_.push_back(reinterpret_cast<uintptr_t>(record) | kind); }
+    void hold(Art* art);
+    void saveStyle(Art* art);
+    uint32_t internStyle(const PathStyle& style);
+    void saveTags(Art* art, std::shared_ptr<const TagMap> saved);
+    void saveAttr(Art* art);
+    void flip(uintptr_t op);
+    void prefetchTarget(uintptr_t op);
 
     Document& doc_;
     uint64_t generation_;
-    std::vector<Entry*> entries_;  // each built in chunks_
+    std::vector<uintptr_t> ops_;  // record address | kind, each built in chunks_
+    std::vector<Art*> held_;      // art the records refer to, one reference each
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;     // of the standard size
     std::vector<std::unique_ptr<unsigned char[]>> bigChunks_;  // one entry each
     size_t used_ = 0;  // bytes used of the last chunk
+    std::vector<std::unique_ptr<unsigned char[]>> smallChunks_;
+    size_t smallUsed_ = 0;
+    // Saved styles are kept once each: a record names one by its index.
+    std::vector<PathStyle> styles_;
+    std::vector<uint32_t> styleSlots_;  // open addressing: index + 1, 0 free
+    uint32_t recentStyles_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    uint32_t recentNext_ = 0;
 };
 
 }  // namespace amb::host

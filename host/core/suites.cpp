@@ -422,7 +422,7 @@ ErrorCode setTag(ArtHandle object, const char* name, const char* type, const voi
     AMB_CORE_OR_FAIL;
     if (!name || !*name || !type || !value) return kBadParameterErr;
     // Only string tags are modelled: their value is a C string.
-    if (std::strcmp(type, "string") != 0) return kBadParameterErr;
+    if (std::string_view(type) != "string") return kBadParameterErr;
     AMB_ART(a, object);
     doc.setTag(a, name, type, static_cast<const char*>(value));
     return kNoErr;
