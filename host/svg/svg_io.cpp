@@ -1043,7 +1043,8 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
         }
         return makeStyle(ih, ctm);
     };
-    text::readSvgText(node, props, makeStyle(inh, ctm), ctm, paintOf, doc_, art);
+    if (!text::readSvgText(node, props, makeStyle(inh, ctm), ctm, paintOf, doc_, art))
+        fail(node, "text placement or size out of range");
 
     NodeInfo& ti = infoFor(art);
     ti.node = node;

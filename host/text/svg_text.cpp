@@ -23,6 +23,99 @@ using svg::Affine;
 constexpr const char* kCharAttr = "ambrel:char";
 constexpr const char* kRunsAttr = "ambrel:text";
 constexpr const char* kMatrixAttr = "ambrel:matrix";
+constexpr const char* kBytesAttr = "ambrel:bytes";
+
+// The UTF-8 character at s[i]: its length, or 0 where no valid character
+// starts (stray and truncated bytes, overlong forms, surrogates, values past
+// U+10FFFF).
+size_t utf8At(std::string_view s, size_t i, uint32_t& cp) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    size_t n;
+    uint32_t min;
+    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1Fu, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0Fu, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07u, min = 0x10000;
+    else return 0;
+    if (s.size() - i < n) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (b(i + k) & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+// Whether XML 1.0 can carry the character at all (not even a character
+// reference stands for the others).
+bool xmlChar(uint32_t cp) {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           cp >= 0x10000;
+}
+
+// Valid UTF-8 of characters XML 1.0 allows.
+bool xmlText(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        const size_t n = utf8At(s, i, cp);
+        if (n == 0 || !xmlChar(cp)) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Held text as the file shows it: what XML cannot carry (and bytes that are
+// no UTF-8) as U+FFFD, tabs and line breaks as the spaces a reader makes of
+// them. Where it differs, the exact bytes go to kBytesAttr.
+std::string shownText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = 0;
+        const size_t n = utf8At(s, i, cp);
+        if (n == 0 || !xmlChar(cp)) out += "\xEF\xBF\xBD";
+        else if (cp == '\t' || cp == '\n' || cp == '\r') out += ' ';
+        else out.append(s, i, n);
+        i += n ? n : 1;
+    }
+    return out;
+}
+
+std::string hexText(std::string_view s) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+bool parseHex(std::string_view s, std::string& out) {
+    if (s.size() % 2) return false;
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    out.clear();
+    out.reserve(s.size() / 2);
+    for (size_t i = 0; i < s.size(); i += 2) {
+        const int hi = digit(s[i]), lo = digit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi << 4 | lo);
+    }
+    return true;
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -126,7 +219,8 @@ constexpr KnownProperty kKnown[] = {
 // Attributes that are no properties but may stand on a modelled text.
 constexpr const char* kOtherAttributes[] = {"id", "x", "y", "style", "transform", "xml:space", "sodipodi:role",
                                             "sodipodi:linespacing", "inkscape:label", "ambrel:fill-color",
-                                            "ambrel:stroke-color", "ambrel:char", "ambrel:text", "ambrel:matrix"};
+                                            "ambrel:stroke-color", "ambrel:char", "ambrel:text", "ambrel:matrix",
+                                            "ambrel:bytes"};
 
 bool knownValue(std::string_view name, std::string_view value) {
     value = trim(value);
@@ -140,8 +234,25 @@ bool knownValue(std::string_view name, std::string_view value) {
     return false;
 }
 
+// The first family of a font-family value, without its quotes.
+std::string_view firstFamily(std::string_view v) {
+    std::string_view first = trim(v.substr(0, v.find(',')));
+    if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front())
+        first = first.substr(1, first.size() - 2);
+    return first;
+}
+
+// A family the host's font names can hold (':' parts them) and a style
+// declaration can carry.
+bool writableFamily(pugi::xml_node node) {
+    const std::string v = property(node, "font-family");
+    return trim(v).empty() || firstFamily(v).find_first_of(":;") == std::string_view::npos;
+}
+
 bool plainElement(pugi::xml_node node) {
+    if (!writableFamily(node)) return false;
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (!xmlText(a.value())) return false;  // nothing a written file could carry
         const std::string_view name = a.name();
         if (name == "style") {
             for (const auto& [k, v] : svg::parseStyleAttr(a.value()))
@@ -206,6 +317,9 @@ bool modelledContent(pugi::xml_node node, bool first, double x0, double y0, bool
     bool leading = first;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            // Characters XML cannot carry and bytes that are no UTF-8 would not
+            // survive writing: such text stays in the file as it is.
+            if (!xmlText(c.value())) return false;
             if (!trim(c.value()).empty() || preserveSpace(c.parent())) leading = false;
             continue;
         }
@@ -236,8 +350,9 @@ struct Walk {
     std::string chars;
     std::vector<std::pair<CharStyle, PathStyle>> styles;  // one per byte
     bool lastSpace = true;
+    bool inRange = true;  // sizes and spacing hold in floats
 
-    CharStyle charStyle(pugi::xml_node node, const SvgTextProps& props, double shift) const {
+    CharStyle charStyle(pugi::xml_node node, const SvgTextProps& props, double shift) {
         CharStyle cs = defaultCharStyle();
         cs.font = fontToken(fontName(props));
         cs.size = static_cast<float>(props.fontSize * k);
@@ -259,6 +374,8 @@ struct Walk {
             cs.horizontalScale = e.v[4];
             cs.verticalScale = e.v[5];
         }
+        for (float v : {cs.size, cs.leading, cs.baselineShift, cs.tracking})
+            if (!std::isfinite(v)) inRange = false;
         return cs;
     }
 
@@ -279,12 +396,26 @@ struct Walk {
 
     void content(pugi::xml_node node, const SvgTextProps& props, double shift, const PathStyle& paint) {
         const CharStyle cs = charStyle(node, props, shift);
+        const size_t start = chars.size();
+        bool spans = false;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
                 append(c.value(), cs, paint);
             } else if (c.type() == pugi::node_element) {
+                spans = true;
                 const SvgTextProps own = textPropsOf(c, props);
                 content(c, own, shift + baselineShiftOf(c, own.fontSize), paintOf(c));
+            }
+        }
+        // The exact characters of a written run stand while the file still
+        // shows what the writer made of them.
+        if (const char* hex = node.attribute(kBytesAttr).value(); *hex && !spans) {
+            std::string exact;
+            if (parseHex(hex, exact) && std::string_view(chars).substr(start) == shownText(exact)) {
+                chars.resize(start);
+                chars += exact;
+                styles.resize(start);
+                styles.insert(styles.end(), exact.size(), {cs, paint});
             }
         }
     }
@@ -313,12 +444,7 @@ SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited) {
         double size = 0;
         if (fontLength(v, inherited.fontSize, size) && size >= 0) p.fontSize = size;
     }
-    if (std::string v = property(node, "font-family"); !trim(v).empty()) {
-        std::string_view first = trim(std::string_view(v).substr(0, v.find(',')));
-        if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front())
-            first = first.substr(1, first.size() - 2);
-        p.family = std::string(first);
-    }
+    if (std::string v = property(node, "font-family"); !trim(v).empty()) p.family = std::string(firstFamily(v));
     if (std::string v = std::string(trim(property(node, "letter-spacing"))); !v.empty()) {
         double ls = 0;
         if (v == "normal")
@@ -330,6 +456,8 @@ SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited) {
 }
 
 bool isModelledText(pugi::xml_node node) {
+    for (pugi::xml_node up = node.parent(); up.type() == pugi::node_element; up = up.parent())
+        if (!writableFamily(up)) return false;  // inherited
     const std::string_view name = localName(node.name());
     if (name == "g") {
         if (std::strcmp(node.attribute(kRunsAttr).value(), "runs") != 0 || !plainElement(node)) return false;
@@ -337,7 +465,8 @@ bool isModelledText(pugi::xml_node node) {
             if (c.type() != pugi::node_element) continue;
             if (localName(c.name()) != "text" || !c.attribute(kCharAttr) || !plainElement(c) ||
                 c.find_child([](pugi::xml_node n) {
-                    return n.type() == pugi::node_element;
+                    return n.type() == pugi::node_element ||
+                           ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !xmlText(n.value()));
                 }))
                 return false;
         }
@@ -352,11 +481,11 @@ bool isModelledText(pugi::xml_node node) {
     return modelledContent(node, true, x, y, hx || hy);
 }
 
-void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
+bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
                  const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art) {
     const double det = std::fabs(userToDoc.det());
     const double k = det > 0 && std::isfinite(det) ? std::sqrt(det) : 1.0;
-    Walk w{paintOf, k, preserveSpace(node), {}, {}, true};
+    Walk w{paintOf, k, preserveSpace(node), {}, {}, true, true};
     const SvgTextProps props = textPropsOf(node, inherited);
     double x = 0, y = 0;
     if (localName(node.name()) == "g") {
@@ -399,9 +528,12 @@ void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
             ok = std::fabs(static_cast<double>(v[i]) - have[i]) <= 1e-4 * (1 + std::fabs(static_cast<double>(have[i])));
         if (ok) placement = RealMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
     }
+    for (float v : {placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty})
+        if (!std::isfinite(v)) w.inRange = false;
+    if (!w.inRange) return false;
     doc.setMatrix(art, placement);
     TextStorage* t = doc.editText(art);
-    if (!t) return;
+    if (!t) return true;
     t->assign("", defaultCharStyle(), paint);
     size_t i = 0;
     while (i < w.chars.size()) {
@@ -412,6 +544,7 @@ void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
         t->insert(i, w.chars.data() + i, j - i, w.styles[i].first, w.styles[i].second);
         i = j;
     }
+    return true;
 }
 
 // ---- Writing ------------------------------------------------------------------------
@@ -434,21 +567,11 @@ void defaultPaintDecls(const PathStyle& s, double unitsPerPoint, Attrs& decls, A
 
 namespace {
 
-void escapeInto(std::string& out, const std::string& text, size_t first, size_t length, uint32_t cp) {
-    if (cp >= 0x80 && length == 1) {  // a byte that is no UTF-8: its Latin-1 character
-        out += "&#x";
-        char buf[8];
-        auto r = std::to_chars(buf, buf + sizeof buf, cp, 16);
-        out.append(buf, r.ptr);
-        out += ';';
-        return;
-    }
-    for (size_t i = first; i < first + length; ++i) {
-        const char c = text[i];
+void escapeInto(std::string& out, std::string_view text) {
+    for (char c : text) {
         if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '&') out += "&amp;";
-        else if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') out += ' ';
         else out += c;
     }
 }
@@ -461,6 +584,9 @@ void attrInto(std::string& out, const std::string& name, const std::string& valu
         if (c == '"') out += "&quot;";
         else if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
+        else if (c == '\t') out += "&#9;";  // a reader would normalise them away
+        else if (c == '\n') out += "&#10;";
+        else if (c == '\r') out += "&#13;";
         else out += c;
     }
     out += '"';
@@ -568,8 +694,12 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         attrInto(run, "style", svg::styleAttrText(decls));
         for (const auto& [name, value] : attrs) attrInto(run, name, value);
         attrInto(run, kCharAttr, exactText(cs));
+        std::string exact;
+        for (size_t c = i; c < j; ++c) exact.append(all, line[c].first, line[c].length);
+        const std::string shown = shownText(exact);
+        if (shown != exact) attrInto(run, kBytesAttr, hexText(exact));
         run += '>';
-        for (size_t c = i; c < j; ++c) escapeInto(run, all, line[c].first, line[c].length, line[c].codePoint);
+        escapeInto(run, shown);
         run += scaled ? "</text>" : "</tspan>";
         out += run;
         i = j;

@@ -8,14 +8,17 @@
 // (Inkscape's single-line <tspan x y>) or on runs this host wrote. Text that
 // does not fit (several lines, per-glyph positions or rotation, <textPath>,
 // links, an anchor other than the start, decoration, opacity, any attribute or
-// property the text objects do not hold) is not modelled; the SVG reader keeps
-// it unchanged, out of the filters' reach.
+// property the text objects do not hold, characters XML 1.0 does not allow or
+// bytes that are no UTF-8) is not modelled; the SVG reader keeps it unchanged,
+// out of the filters' reach.
 //
 // What is written: a <text> with one <tspan> per run of characters of the same
 // styles, each at its pen position; when a character is scaled, a group of
 // one positioned and scaled <text> per run instead (SVG cannot scale a tspan).
 // Each run carries the exact values in ambrel:char, so that a file written and
-// read back gives the same document.
+// read back gives the same document. Held characters a file cannot show as
+// they are (those XML forbids and bytes that are no UTF-8, written as U+FFFD;
+// tabs and line breaks, written as spaces) keep their bytes in ambrel:bytes.
 #pragma once
 
 #include <functional>
@@ -62,8 +65,9 @@ bool isModelledText(pugi::xml_node node);
 
 // Fills `art`, an empty text object, from a modelled element whose own paint
 // is `paint`. `userToDoc` maps the element's user space (its own transform
-// included) to document points.
-void readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
+// included) to document points. False, and `art` left empty, when the
+// placement, a size or a spacing is beyond what the document holds.
+bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
                  const svg::Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art);
 
 // Style declarations and extra attributes of a paint (fill, stroke,

@@ -102,11 +102,29 @@ TEST_F(SvgTextTest, WhichElementsAreModelled) {
         {"<text x='1' y='2' class='c'>styled elsewhere</text>", false},
         {"<text x='1' y='2' style='font-weight:300'>light</text>", false},
         {"<text x='1' y='2' filter='url(#f)'>blurred</text>", false},
+        // Characters XML 1.0 cannot carry and bytes that are no UTF-8 would not
+        // survive writing; the characters it allows do.
+        {"<text>a\x01" "b</text>", false},
+        {"<text>a&#1;b</text>", false},
+        {"<text>\x92</text>", false},
+        {"<text>\xC0\xAF</text>", false},      // overlong
+        {"<text>\xED\xA0\x80</text>", false},  // a surrogate
+        {"<text>\xEF\xBF\xBE</text>", false},  // U+FFFE
+        {"<text>ok <tspan>\x1F</tspan></text>", false},
+        {"<text style='font-family:a\x02'>x</text>", false},
+        {"<g ambrel:text='runs'><text ambrel:char='1 1 0 0 100 100 1 0'>\xFF</text></g>", false},
+        {"<text>caf\xC3\xA9 \xC2\x92 \xF0\x9F\x98\x80 \xEF\xBF\xBD</text>", true},
+        // A family the host's font names cannot hold.
+        {"<text style='font-family::'>A</text>", false},
+        {"<text font-family='a;b'>A</text>", false},
+        {"<text><tspan style=\"font-family:'a:bold'\">A</tspan></text>", false},
+        {"<text style=\"font-family:'a b', serif\">A</text>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
         EXPECT_EQ(isModelledText(parse(std::string("<svg>") + c.svg + "</svg>")), c.modelled);
     }
+    EXPECT_FALSE(isModelledText(parse("<svg><g font-family='a:b'><text>A</text></g></svg>").first_child()));
     // Spans nested without end are refused, not followed down the stack.
     std::string deep = "<svg><text x='1' y='2'>";
     for (int i = 0; i < 100000; ++i) deep += "<tspan>";
@@ -202,6 +220,41 @@ TEST_F(SvgTextTest, WrittenTextReadsBackTheSame) {
     }
 }
 
+// Held text with characters a file cannot show as they are: written as U+FFFD
+// (tabs and line breaks as spaces), the bytes kept beside, read back exactly.
+TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
+    const std::string held = "a\x01" "b\x92" "c\td\r\ne\xEF\xBF\xBE" "f\xC3";
+    const std::string shown = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c d  e\xEF\xBF\xBD" "f\xEF\xBF\xBD";
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled ? "scaled" : "unscaled");
+        Art* art = core.document().addArt(layer, kTextArt);
+        core.document().setText(art, held + "<&>");
+        TextStorage* t = core.document().editText(art);
+        CharStyle cs = t->charStyleAt(0);
+        cs.size = 20.0f;
+        if (scaled) cs.horizontalScale = 80.0f;
+        t->setCharStyle(held.size(), 3, cs);  // a run of its own, nothing to keep
+        const std::string written = writeSvgText(*art, svg::Affine{}, "", defaultPaintDecls, 0);
+        EXPECT_NE(written.find(">" + shown + "<"), std::string::npos) << written;
+        EXPECT_NE(written.find(">&lt;&amp;&gt;<"), std::string::npos) << written;
+        EXPECT_EQ(written.find('\x01'), std::string::npos);
+        EXPECT_EQ(written.find('\t'), std::string::npos);
+        EXPECT_EQ(written.find('\x92'), std::string::npos);
+        pugi::xml_node node = parse("<svg xmlns:ambrel='x'>" + written + "</svg>");
+        ASSERT_TRUE(isModelledText(node)) << written;
+        EXPECT_EQ(read(node, svg::Affine{})->text()->text(), held + "<&>");
+        // Edited in the file, what it shows stands.
+        int kept = 0;
+        for (pugi::xml_node run : node.children()) {
+            if (!run.attribute("ambrel:bytes")) continue;
+            ++kept;
+            run.first_child().set_value("edited");
+            EXPECT_EQ(read(node, svg::Affine{})->text()->text(), "edited<&>");
+        }
+        EXPECT_EQ(kept, 1);
+    }
+}
+
 TEST_F(SvgTextTest, RunsArePlacedWithTheFontsAdvances) {
     Art* art = core.document().addArt(layer, kTextArt);
     core.document().setText(art, "Wi");
@@ -242,6 +295,62 @@ TEST(SvgTextFile, TextOfADocumentMadeInMemoryReadsBackTheSame) {
     std::string why;
     EXPECT_TRUE(doc.equals(back, false, &why)) << why;
     EXPECT_EQ(svg::writeSvg(back, src.get()), out);
+}
+
+// Text the reader does not model stays in the file as it is, and the file
+// written reads back as the same document.
+TEST(SvgTextFile, TextXmlCannotCarryIsKeptAsItIs) {
+    const std::string controlChar = std::string("<svg><text>a\x01") + "b</text></svg>";
+    const std::string notUtf8 = "<svg><text>\x92</text></svg>";
+    for (const std::string& in : {controlChar, notUtf8}) {
+        SCOPED_TRACE(in);
+        Document doc;
+        svg::SvgSourcePtr src = svg::readSvgText(in, "in.svg", doc);
+        bool anyText = false;
+        doc.forEachArt([&](Art& a) {
+            anyText = anyText || a.type() == kTextArt;
+            return true;
+        });
+        EXPECT_FALSE(anyText);
+        const std::string out = svg::writeSvg(doc, src.get());
+        pugi::xml_document xml;
+        ASSERT_TRUE(xml.load_string(out.c_str()));
+        const pugi::xml_node text = xml.select_node("//text").node();
+        ASSERT_TRUE(text) << out;
+        EXPECT_EQ(std::string(text.child_value()), in.substr(11, in.size() - 24));
+        Document back;
+        svg::readSvgText(out, "out.svg", back);
+        std::string why;
+        EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+    }
+}
+
+// Like coordinates, a text placed or sized beyond floats refuses the file
+// rather than writing inf and NaN.
+TEST(SvgTextFile, TextOutOfRangeIsRefused) {
+    for (const char* in : {"<svg viewBox='888888888888888888888888888888888888888 0 6 4'><text>A</text></svg>",
+                           "<svg><text style='font-size:1e300px'>A</text></svg>",
+                           "<svg><text style='font-size:1e-300px;letter-spacing:1px'>A</text></svg>",
+                           "<svg><text style='baseline-shift:1e300px'>A</text></svg>"}) {
+        SCOPED_TRACE(in);
+        Document doc;
+        EXPECT_THROW(svg::readSvgText(in, "in.svg", doc), svg::SvgError);
+    }
+}
+
+TEST(SvgTextFile, FontFamiliesReadBackTheSame) {
+    for (const char* in : {"<svg><text style=\"font-family::\">A</text></svg>",
+                           "<svg><g style='font-family:x:y'><text>A</text></g></svg>",
+                           "<svg><text font-family='a&#9;b&#13;&#10;c'>A</text></svg>"}) {
+        SCOPED_TRACE(in);
+        Document doc;
+        svg::SvgSourcePtr src = svg::readSvgText(in, "in.svg", doc);
+        const std::string out = svg::writeSvg(doc, src.get());
+        Document back;
+        svg::readSvgText(out, "out.svg", back);
+        std::string why;
+        EXPECT_TRUE(doc.equals(back, false, &why)) << why << "\n" << out;
+    }
 }
 
 }  // namespace
