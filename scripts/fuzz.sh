@@ -23,6 +23,9 @@ seconds=${AMB_FUZZ_SECONDS:-25}
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build "$build" -j "$(nproc)"
 mkdir -p "$build/crashes"
+# The same suppressions as the sanitizer run: caches the system's font
+# libraries keep for the life of the process, never project code.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 status=0
 for target in ${AMB_FUZZ_TARGETS:-svg svg_path res preset}; do
   work="$build/corpus/$target"
