@@ -37,7 +37,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   rm -rf "$WINEPREFIX"
 fi
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i </dev/null >/dev/null 2>&1
 boot=$(date +%s)
