@@ -16,9 +16,9 @@ namespace amb::host {
 
 namespace {
 
-constexpr uint32_t kArtTokenKind = 0x10000000u;
+constexpr uint32_t kArtTokenKind = Document::kArtTokenKind;
 constexpr uint32_t kLayerTokenKind = 0x20000000u;
-constexpr uint32_t kKindMask = 0xF0000000u;
+constexpr uint32_t kKindMask = Document::kKindMask;
 
 enum Aspect { kGeomAspect, kStyleAspect, kAttrAspect, kTagAspect, kTextAspect, kIdAspect };
 
@@ -144,17 +144,6 @@ bool TextStorage::operator==(const TextStorage& o) const {
 }
 
 // ---- Art and Layer ---------------------------------------------------------------
-
-Layer* Art::layer() const {
-    const Art* a = this;
-    while (a->parent_) a = a->parent_;
-    return a->linked_ ? a->layer_ : nullptr;
-}
-
-bool Art::inDocument() const {
-    Layer* l = layer();
-    return l && l->inDocument();
-}
 
 size_t Art::childCount() const {
     size_t n = 0;
@@ -549,14 +538,20 @@ void Journal::saveAttr(Art* art) {
     push(new (allocate(sizeof(AttrRecord), alignof(AttrRecord), true)) AttrRecord{art, art->attr_}, kAttrOp);
 }
 
-// Records swap the saved state with the current one, both ways.
+// Records swap the saved state with the current one, both ways (Keep false:
+// one way only, the record's saved state is then no longer meaningful).
+template <bool Keep>
 inline void Journal::flip(uintptr_t op) {
     switch (op & kOpMask) {
     case kStyleOp: {
         auto* r = recordOf<StyleRecord>(op);
-        const uint32_t current = internStyle(r->art->style_);
-        r->art->style_ = styles_[r->saved];
-        r->saved = current;
+        if constexpr (Keep) {
+            const uint32_t current = internStyle(r->art->style_);
+            r->art->style_ = styles_[r->saved];
+            r->saved = current;
+        } else {
+            r->art->style_ = styles_[r->saved];
+        }
         break;
     }
     case kTagOp: {
@@ -596,16 +591,21 @@ inline void Journal::prefetchTarget(uintptr_t op) {
     }
 }
 
-void Journal::undo() {
+template <bool Keep>
+void Journal::replayBackward() {
     const size_t n = ops_.size();
     for (size_t i = n; i-- > 0;) {
         if (i >= 2 * kAhead) prefetchRecord(ops_[i - 2 * kAhead]);
         if (i >= kAhead) prefetchTarget(ops_[i - kAhead]);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->undo(doc_);
-        else flip(op);
+        else flip<Keep>(op);
     }
 }
+
+void Journal::undo() { replayBackward<true>(); }
+
+void Journal::revert() { replayBackward<false>(); }
 
 void Journal::redo() {
     const size_t n = ops_.size();
@@ -614,7 +614,7 @@ void Journal::redo() {
         if (i + kAhead < n) prefetchTarget(ops_[i + kAhead]);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->redo(doc_);
-        else flip(op);
+        else flip<true>(op);
     }
 }
 
@@ -628,9 +628,11 @@ void Journal::clear() {
         }
     }
     ops_.clear();
-    for (size_t i = held_.size(); i-- > 0;) {
+    // Oldest first: an undo just replayed the records newest first, so the
+    // objects it touched last are the ones still in the cache.
+    for (size_t i = 0, n = held_.size(); i < n; ++i) {
         // The objects are far apart: ask for them a little ahead.
-        if (i >= 8) __builtin_prefetch(held_[i - 8], 1);
+        if (i + 12 < n) __builtin_prefetch(held_[i + 12], 1);
         Art* a = held_[i];
         if (a->heldGen_ == generation_) a->heldGen_ = 0;  // a later save takes a new reference
         doc_.release(a);
@@ -1133,14 +1135,6 @@ void Document::disposeArt(Art* art) {
         candidates_.insert(art);
         collectGarbage();
     }
-}
-
-Art* Document::art(ArtHandle handle) const {
-    if ((handle & kKindMask) != kArtTokenKind) return nullptr;
-    size_t index = handle & ~kKindMask;
-    if (index == 0 || index > artSlots_.size()) return nullptr;
-    Art* a = artSlots_[index - 1];
-    return a && a->inDocument() ? a : nullptr;
 }
 
 Layer* Document::layer(LayerHandle handle) const {

@@ -230,6 +230,18 @@ private:
     Art* last_ = nullptr;
 };
 
+// Inline: every suite call checks its handle with these.
+inline Layer* Art::layer() const {
+    const Art* a = this;
+    while (a->parent_) a = a->parent_;
+    return a->linked_ ? a->layer_ : nullptr;
+}
+
+inline bool Art::inDocument() const {
+    Layer* l = layer();
+    return l && l->inDocument();
+}
+
 // Control-point bounds: the box of every anchor and direction point (not the
 // tighter box of the curve itself). Groups and compound paths: the union of
 // their members. Empty art gives false and an all-zero rectangle.
@@ -295,8 +307,19 @@ public:
     Art* duplicateArt(Art* art, Placement where, ErrorCode* err = nullptr);
     void disposeArt(Art* art);
 
+    // Handles: kind in the top 4 bits, slot index + 1 below.
+    static constexpr uint32_t kArtTokenKind = 0x10000000u;
+    static constexpr uint32_t kKindMask = 0xF0000000u;
     // Lookups: null for 0, foreign, stale or out-of-document handles.
-    Art* art(ArtHandle handle) const;
+    Art* art(ArtHandle handle) const {
+        // One bounds check on the slot index: 0 (and a foreign kind) wraps
+        // to a huge index.
+        if ((handle & kKindMask) != kArtTokenKind) return nullptr;
+        const size_t index = size_t(handle & ~kKindMask) - 1;
+        if (index >= artSlots_.size()) return nullptr;
+        Art* a = artSlots_[index];
+        return a && a->inDocument() ? a : nullptr;
+    }
     Layer* layer(LayerHandle handle) const;
     Art* findById(const std::string& id) const;
     bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
@@ -416,6 +439,9 @@ public:
     size_t size() const { return ops_.size(); }
     uint64_t generation() const { return generation_; }
     void undo();  // back to the state when the journal started
+    // As undo, for a journal that is cleared next (no redo): the current
+    // states are not kept, which spares interning every current style.
+    void revert();
     void redo();  // forward again
     void clear(); // forget the entries (and let unreferenced art go)
 
@@ -449,7 +475,10 @@ private:
     uint32_t internStyle(const PathStyle& style);
     void saveTags(Art* art, std::shared_ptr<const TagMap> saved);
     void saveAttr(Art* art);
+    template <bool Keep>
     void flip(uintptr_t op);
+    template <bool Keep>
+    void replayBackward();
     void prefetchTarget(uintptr_t op);
 
     Document& doc_;
