@@ -233,7 +233,13 @@ TEST_F(TextStreamTest, RewritingEveryCharacterIsLinear) {
     EXPECT_EQ(art->text()->size(), 200000u);
     EXPECT_EQ(art->text()->charAt(0), 'y');
     EXPECT_EQ(art->text()->charStyleAt(0).size, static_cast<float>((n - 1) % 50));
+    // About 0.1 s natively; quadratic storage takes minutes. Sanitizers slow
+    // every allocation down, so their bound is wider.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(seconds, 120.0);
+#else
     EXPECT_LT(seconds, 10.0);
+#endif
 }
 
 TEST_F(TextStreamTest, OpenStreamsAreCounted) {
