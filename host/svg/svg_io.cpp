@@ -332,18 +332,12 @@ struct InhPaint {
     std::string_view urlId;  // Url: the referenced id
 };
 
-std::string_view trimView(std::string_view s) {
-    while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool readPaint(std::string_view value, InhPaint& out) {
-    std::string_view v = trimView(value);
+    std::string_view v = trimWsp(value);
     if (v.size() > 4 && v.substr(0, 4) == "url(") {
         size_t close = v.find(')');
         if (close == std::string_view::npos) return false;
-        std::string_view ref = trimView(v.substr(4, close - 4));
+        std::string_view ref = trimWsp(v.substr(4, close - 4));
         if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
         if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
         out = InhPaint{};
@@ -736,19 +730,7 @@ void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& 
     for (int k = 0; k < kPropCount; ++k)
         if (at.props[k]) apply(kProps[k], at.props[k]);
     if (at.style && *at.style) {
-        std::string_view style(at.style);
-        size_t pos = 0;
-        while (pos < style.size()) {
-            size_t semi = style.find(';', pos);
-            if (semi == std::string_view::npos) semi = style.size();
-            std::string_view decl = style.substr(pos, semi - pos);
-            size_t colon = decl.find(':');
-            if (colon != std::string_view::npos) {
-                std::string_view name = trimView(decl.substr(0, colon));
-                if (!name.empty()) apply(name, trimView(decl.substr(colon + 1)));
-            }
-            pos = semi + 1;
-        }
+        forEachStyleDecl(at.style, apply);
     }
 }
 

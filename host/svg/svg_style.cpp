@@ -11,12 +11,6 @@ namespace amb::host::svg {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -124,7 +118,7 @@ Color cmykColor(const double* a) {
 }  // namespace
 
 bool parsePaint(std::string_view value, Paint& out) {
-    std::string_view v = trim(value);
+    std::string_view v = trimWsp(value);
     out = Paint{};
     if (v == "none") {
         out.type = Paint::Type::None;
@@ -137,7 +131,7 @@ bool parsePaint(std::string_view value, Paint& out) {
     if (v.size() > 4 && v.substr(0, 4) == "url(") {
         size_t close = v.find(')');
         if (close == std::string_view::npos) return false;
-        std::string_view ref = trim(v.substr(4, close - 4));
+        std::string_view ref = trimWsp(v.substr(4, close - 4));
         if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
         if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
         out.type = Paint::Type::Url;
@@ -157,7 +151,7 @@ bool parsePaint(std::string_view value, Paint& out) {
     }
     // "<srgb> [icc-color(profile, components...)]"
     size_t icc = v.find("icc-color(");
-    std::string_view base = trim(icc == std::string_view::npos ? v : v.substr(0, icc));
+    std::string_view base = trimWsp(icc == std::string_view::npos ? v : v.substr(0, icc));
     if (!parseSrgb(base, out.color)) return false;
     out.type = Paint::Type::Color;
     if (icc != std::string_view::npos) {
@@ -228,7 +222,7 @@ std::string exactColorText(const Color& c) {
 }
 
 bool parseExactColor(std::string_view text, Color& out) {
-    text = trim(text);
+    text = trimWsp(text);
     int n;
     int32_t kind;
     size_t skip;
@@ -253,13 +247,13 @@ bool parseExactColor(std::string_view text, Color& out) {
 }
 
 bool parseLength(std::string_view text, double& out, double percentBase) {
-    text = trim(text);
+    text = trimWsp(text);
     const char* p = text.data();
     const char* e = p + text.size();
     double v;
     if (scanNumber(p, e, v) != NumStatus::Ok) return false;
     std::string_view unit(p, static_cast<size_t>(e - p));
-    unit = trim(unit);
+    unit = trimWsp(unit);
     double f;
     if (unit.empty() || unit == "px") f = 1;
     else if (unit == "pt") f = 96.0 / 72.0;
@@ -328,19 +322,9 @@ std::string transformText(const Affine& m) {
 
 std::vector<std::pair<std::string, std::string>> parseStyleAttr(std::string_view style) {
     std::vector<std::pair<std::string, std::string>> out;
-    size_t pos = 0;
-    while (pos < style.size()) {
-        size_t semi = style.find(';', pos);
-        if (semi == std::string_view::npos) semi = style.size();
-        std::string_view decl = style.substr(pos, semi - pos);
-        size_t colon = decl.find(':');
-        if (colon != std::string_view::npos) {
-            std::string_view name = trim(decl.substr(0, colon));
-            std::string_view value = trim(decl.substr(colon + 1));
-            if (!name.empty()) out.emplace_back(std::string(name), std::string(value));
-        }
-        pos = semi + 1;
-    }
+    forEachStyleDecl(style, [&](std::string_view name, std::string_view value) {
+        out.emplace_back(std::string(name), std::string(value));
+    });
     return out;
 }
 

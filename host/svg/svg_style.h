@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/svg/svg_number.h"
 #include "shell/platform/amb_platform.h"
 
 namespace amb::host::svg {
@@ -38,6 +39,30 @@ bool parseLength(std::string_view text, double& out, double percentBase = 0);
 // An SVG transform list as an affine in lib2geom's row-vector convention.
 bool parseTransform(std::string_view text, Affine& out);
 std::string transformText(const Affine& m);
+
+inline std::string_view trimWsp(std::string_view s) {
+    while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Calls fn(name, value) for each declaration of style="a:b;c:d", in order,
+// both trimmed; declarations without a colon or a name are passed over.
+template <class Fn>
+void forEachStyleDecl(std::string_view style, Fn&& fn) {
+    size_t pos = 0;
+    while (pos < style.size()) {
+        size_t semi = style.find(';', pos);
+        if (semi == std::string_view::npos) semi = style.size();
+        std::string_view decl = style.substr(pos, semi - pos);
+        size_t colon = decl.find(':');
+        if (colon != std::string_view::npos) {
+            std::string_view name = trimWsp(decl.substr(0, colon));
+            if (!name.empty()) fn(name, trimWsp(decl.substr(colon + 1)));
+        }
+        pos = semi + 1;
+    }
+}
 
 // style="a:b;c:d" declarations, in order.
 std::vector<std::pair<std::string, std::string>> parseStyleAttr(std::string_view style);
