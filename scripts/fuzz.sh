@@ -7,17 +7,7 @@
 # picks the targets (default: all four).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-need=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/deps.sh clang-14 libclang-rt-14-dev
 build=${AMB_FUZZ_DIR:-build-fuzz}
 seconds=${AMB_FUZZ_SECONDS:-25}
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14

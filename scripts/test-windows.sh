@@ -15,18 +15,7 @@ case $native in /*) ;; *) native=$root/$native ;; esac
 start=$(date +%s)
 
 # ---- tools --------------------------------------------------------------------
-pkgs=(cmake ninja-build cpp g++-mingw-w64-i686 binutils-mingw-w64-i686 libgtest-dev libgmock-dev wine wine32:i386)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash scripts/deps.sh g++-mingw-w64-i686 wine wine32:i386
 
 # ---- Wine: a fresh prefix of our own, its server and services started here ----
 # (started outside CTest, so no test's output pipe is held open by them).
