@@ -229,6 +229,110 @@ void IdTable::rehash(size_t capacity) {
     }
 }
 
+namespace {
+size_t styleHash(const PathStyle& s) {
+    static_assert(sizeof(PathStyle) % 8 == 0, "styles hash as whole words");
+    uint64_t w[sizeof(PathStyle) / 8];
+    std::memcpy(w, &s, sizeof w);
+    // Four lanes, so the multiplications do not wait on each other.
+    uint64_t h[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    for (size_t i = 0; i < std::size(w); ++i) h[i & 3] = (h[i & 3] ^ w[i]) * 0xFF51AFD7ED558CCDull;
+    uint64_t x = h[0] ^ (h[1] >> 7) ^ (h[2] << 11) ^ (h[3] >> 17);
+    return size_t(x ^ (x >> 29));
+}
+
+// Bit equality, inline: styles of other kinds differ in the first word.
+bool sameStyleBits(const PathStyle& a, const PathStyle& b) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    for (size_t i = 0; i < sizeof(PathStyle); i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, pa + i, 8);
+        std::memcpy(&y, pb + i, 8);
+        if (x != y) return false;
+    }
+    return true;
+}
+}  // namespace
+
+
+StylePool::StylePool() = default;
+
+void StylePool::grow() {
+    // Room for live_ + 1 at a load of at most one half.
+    if ((live_ + 1) * 2 <= table_.size()) return;
+    table_.assign(std::max<size_t>(64, table_.size() * 2), 0);
+    const size_t mask = table_.size() - 1;
+    for (uint32_t k = 0; k < refs_.size(); ++k) {
+        if (!refs_[k]) continue;
+        size_t i = hashes_[k] & mask;
+        while (table_[i]) i = (i + 1) & mask;
+        table_[i] = k + 1;
+    }
+}
+
+uint32_t StylePool::intern(const PathStyle& s) {
+    for (uint32_t r : recent_) {
+        if (r < refs_.size() && refs_[r] && sameStyleBits(at(r), s)) {
+            ++refs_[r];
+            return r;
+        }
+    }
+    grow();
+    const uint64_t h = styleHash(s);
+    const size_t mask = table_.size() - 1;
+    size_t i = h & mask;
+    uint32_t found;
+    for (;; i = (i + 1) & mask) {
+        const uint32_t v = table_[i];
+        if (!v) break;
+        if (hashes_[v - 1] == h && sameStyleBits(at(v - 1), s)) {
+            found = v - 1;
+            ++refs_[found];
+            recent_[recentNext_++ & 3] = found;
+            return found;
+        }
+    }
+    if (!free_.empty()) {
+        found = free_.back();
+        free_.pop_back();
+    } else {
+        found = uint32_t(refs_.size());
+        if ((found & kChunkMask) == 0) chunks_.emplace_back(new PathStyle[kChunkMask + 1]);
+        refs_.push_back(0);
+        hashes_.push_back(0);
+    }
+    slot(found) = s;
+    refs_[found] = 1;
+    hashes_[found] = h;
+    table_[i] = found + 1;
+    ++live_;
+    recent_[recentNext_++ & 3] = found;
+    return found;
+}
+
+void StylePool::release(uint32_t index) {
+    if (--refs_[index]) return;
+    --live_;
+    free_.push_back(index);
+    // Out of the table, shifting later entries of the run back into the gap
+    // (linear probing without tombstones).
+    const size_t mask = table_.size() - 1;
+    size_t i = hashes_[index] & mask;
+    while (table_[i] != index + 1) i = (i + 1) & mask;
+    for (size_t j = (i + 1) & mask;; j = (j + 1) & mask) {
+        const uint32_t v = table_[j];
+        if (!v) break;
+        const size_t home = hashes_[v - 1] & mask;
+        // v may fill the gap at i when its home is not in (i, j].
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            table_[i] = v;
+            i = j;
+        }
+    }
+    table_[i] = 0;
+}
+
 size_t Layer::childCount() const {
     size_t n = 0;
     for (Art* c = first_; c; c = c->next()) ++n;
@@ -419,26 +523,34 @@ void Journal::add(std::unique_ptr<Entry> e) {
 
 void* Journal::allocate(size_t size, size_t align, bool small) {
     auto alignUp = [align](uintptr_t x) { return (x + align - 1) & ~uintptr_t(align - 1); };
+    auto& chunks = small ? smallChunks_ : chunks_;
+    size_t& used = small ? smallUsed_ : used_;
+    // Chunks come from new[], aligned for any entry type.
+    const size_t at = alignUp(used);
+    if (!chunks.empty() && at + size <= kJournalChunk) {
+        used = at + size;
+        return chunks.back().get() + at;
+    }
+    return allocateSlow(size, align, small);
+}
+
+void* Journal::allocateSlow(size_t size, size_t align, bool small) {
+    auto alignUp = [align](uintptr_t x) { return (x + align - 1) & ~uintptr_t(align - 1); };
     if (size + align > kJournalChunk) {
         bigChunks_.emplace_back(new unsigned char[size + align]);
         return reinterpret_cast<void*>(alignUp(reinterpret_cast<uintptr_t>(bigChunks_.back().get())));
     }
     auto& chunks = small ? smallChunks_ : chunks_;
     size_t& used = small ? smallUsed_ : used_;
-    // Chunks come from new[], aligned for any entry type.
-    size_t at = alignUp(used);
-    if (chunks.empty() || at + size > kJournalChunk) {
-        auto& spare = doc_.spareJournalChunks_;
-        if (!spare.empty()) {
-            chunks.push_back(std::move(spare.back()));
-            spare.pop_back();
-        } else {
-            chunks.emplace_back(new unsigned char[kJournalChunk]);
-        }
-        at = 0;
+    auto& spare = doc_.spareJournalChunks_;
+    if (!spare.empty()) {
+        chunks.push_back(std::move(spare.back()));
+        spare.pop_back();
+    } else {
+        chunks.emplace_back(new unsigned char[kJournalChunk]);
     }
-    used = at + size;
-    return chunks.back().get() + at;
+    used = size;
+    return chunks.back().get();
 }
 
 namespace {
@@ -448,7 +560,7 @@ struct StyleRecord {
 };
 struct TagRecord {
     Art* art;
-    std::shared_ptr<const TagMap> saved;
+    SharedTags saved;
 };
 struct AttrRecord {
     Art* art;
@@ -467,70 +579,13 @@ void Journal::hold(Art* art) {
     held_.push_back(art);
 }
 
-namespace {
-size_t styleHash(const PathStyle& s) {
-    static_assert(sizeof(PathStyle) % 8 == 0, "styles hash as whole words");
-    uint64_t w[sizeof(PathStyle) / 8];
-    std::memcpy(w, &s, sizeof w);
-    // Four lanes, so the multiplications do not wait on each other.
-    uint64_t h[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
-    for (size_t i = 0; i < std::size(w); ++i) h[i & 3] = (h[i & 3] ^ w[i]) * 0xFF51AFD7ED558CCDull;
-    uint64_t x = h[0] ^ (h[1] >> 7) ^ (h[2] << 11) ^ (h[3] >> 17);
-    return size_t(x ^ (x >> 29));
-}
-
-// Bit equality, inline: styles of other kinds differ in the first word.
-bool sameStyleBits(const PathStyle& a, const PathStyle& b) {
-    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
-    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    for (size_t i = 0; i < sizeof(PathStyle); i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, pa + i, 8);
-        std::memcpy(&y, pb + i, 8);
-        if (x != y) return false;
-    }
-    return true;
-}
-}  // namespace
-
-uint32_t Journal::internStyle(const PathStyle& s) {
-    // Objects restyled alike come in runs: the last few styles first.
-    for (uint32_t r : recentStyles_)
-        if (r < styles_.size() && sameStyleBits(styles_[r], s)) return r;
-    if ((styles_.size() + 1) * 2 > styleSlots_.size()) {
-        styleSlots_.assign(std::max<size_t>(64, styleSlots_.size() * 2), 0);
-        const size_t mask = styleSlots_.size() - 1;
-        for (uint32_t k = 0; k < styles_.size(); ++k) {
-            size_t i = styleHash(styles_[k]) & mask;
-            while (styleSlots_[i]) i = (i + 1) & mask;
-            styleSlots_[i] = k + 1;
-        }
-    }
-    const size_t mask = styleSlots_.size() - 1;
-    uint32_t found;
-    for (size_t i = styleHash(s) & mask;; i = (i + 1) & mask) {
-        const uint32_t v = styleSlots_[i];
-        if (!v) {
-            styles_.push_back(s);
-            found = uint32_t(styles_.size() - 1);
-            styleSlots_[i] = found + 1;
-            break;
-        }
-        if (sameStyleBits(styles_[v - 1], s)) {
-            found = v - 1;
-            break;
-        }
-    }
-    recentStyles_[recentNext_++ & 3] = found;
-    return found;
-}
-
+// The record takes over the art's reference to its style.
 void Journal::saveStyle(Art* art) {
-    const uint32_t saved = internStyle(art->style_);
+    const uint32_t saved = art->style_;
     push(new (allocate(sizeof(StyleRecord), alignof(StyleRecord), true)) StyleRecord{art, saved}, kStyleOp);
 }
 
-void Journal::saveTags(Art* art, std::shared_ptr<const TagMap> saved) {
+void Journal::saveTags(Art* art, SharedTags saved) {
     push(new (allocate(sizeof(TagRecord), alignof(TagRecord), true)) TagRecord{art, std::move(saved)}, kTagOp);
 }
 
@@ -538,20 +593,12 @@ void Journal::saveAttr(Art* art) {
     push(new (allocate(sizeof(AttrRecord), alignof(AttrRecord), true)) AttrRecord{art, art->attr_}, kAttrOp);
 }
 
-// Records swap the saved state with the current one, both ways (Keep false:
-// one way only, the record's saved state is then no longer meaningful).
-template <bool Keep>
+// Records swap the saved state with the current one, so they go both ways.
 inline void Journal::flip(uintptr_t op) {
     switch (op & kOpMask) {
     case kStyleOp: {
         auto* r = recordOf<StyleRecord>(op);
-        if constexpr (Keep) {
-            const uint32_t current = internStyle(r->art->style_);
-            r->art->style_ = styles_[r->saved];
-            r->saved = current;
-        } else {
-            r->art->style_ = styles_[r->saved];
-        }
+        std::swap(r->art->style_, r->saved);
         break;
     }
     case kTagOp: {
@@ -578,20 +625,13 @@ void prefetchRecord(uintptr_t op) { __builtin_prefetch(reinterpret_cast<const vo
 
 inline void Journal::prefetchTarget(uintptr_t op) {
     switch (op & kOpMask) {
-    case kStyleOp: {
-        const char* s = reinterpret_cast<const char*>(&recordOf<StyleRecord>(op)->art->style_);
-        __builtin_prefetch(s, 1);
-        __builtin_prefetch(s + 64, 1);
-        __builtin_prefetch(s + 128, 1);
-        break;
-    }
+    case kStyleOp: __builtin_prefetch(&recordOf<StyleRecord>(op)->art->style_, 1); break;
     case kTagOp: __builtin_prefetch(&recordOf<TagRecord>(op)->art->tags_, 1); break;
     case kAttrOp: __builtin_prefetch(&recordOf<AttrRecord>(op)->art->attr_, 1); break;
     default: break;
     }
 }
 
-template <bool Keep>
 void Journal::replayBackward() {
     const size_t n = ops_.size();
     for (size_t i = n; i-- > 0;) {
@@ -599,13 +639,13 @@ void Journal::replayBackward() {
         if (i >= kAhead) prefetchTarget(ops_[i - kAhead]);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->undo(doc_);
-        else flip<Keep>(op);
+        else flip(op);
     }
 }
 
-void Journal::undo() { replayBackward<true>(); }
+void Journal::undo() { replayBackward(); }
 
-void Journal::revert() { replayBackward<false>(); }
+void Journal::revert() { replayBackward(); }
 
 void Journal::redo() {
     const size_t n = ops_.size();
@@ -614,7 +654,7 @@ void Journal::redo() {
         if (i + kAhead < n) prefetchTarget(ops_[i + kAhead]);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->redo(doc_);
-        else flip<true>(op);
+        else flip(op);
     }
 }
 
@@ -624,7 +664,8 @@ void Journal::clear() {
         switch (*it & kOpMask) {
         case kEntryOp: reinterpret_cast<Entry*>(*it)->~Entry(); break;
         case kTagOp: recordOf<TagRecord>(*it)->~TagRecord(); break;
-        default: break;  // styles and attributes own nothing
+        case kStyleOp: doc_.styles_.release(recordOf<StyleRecord>(*it)->saved); break;
+        default: break;  // attributes own nothing
         }
     }
     ops_.clear();
@@ -794,6 +835,7 @@ Art* Document::allocArt(ArtType type) {
 }
 
 void Document::freeArt(Art* art) {
+    if (art->style_ != Art::kNoStyle) styles_.release(art->style_);
     art->~Art();
     freeArts_.push_back(art);
 }
@@ -859,7 +901,7 @@ Art* Document::make(ArtType type, const std::string* id) {
         a->idNum_ = nextFreshNumber();
         registerId(a);
     }
-    a->style_ = defaultStyle_;
+    a->style_ = styles_.intern(defaultStyle_);
     if (a->isText()) a->text_ = std::make_unique<TextStorage>();
     if (journal_) a->createdGen_ = journal_->generation();
     return a;
@@ -1090,7 +1132,15 @@ Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const
     a->copiedFrom_ = keepIdentity || src->copiedFrom_ ? src->copiedFrom_ : src->handle_;
     a->attr_ = src->attr_;
     a->geom_ = src->geom_;
-    a->style_ = src->style_;
+    if (&into == this) {
+        into.styles_.retain(src->style_);
+        if (a->style_ != Art::kNoStyle) into.styles_.release(a->style_);
+        a->style_ = src->style_;
+    } else {
+        const uint32_t st = into.styles_.intern(src->style());
+        if (a->style_ != Art::kNoStyle) into.styles_.release(a->style_);
+        a->style_ = st;
+    }
     a->tags_ = src->tags_;
     if (src->text_) a->text_ = std::make_unique<TextStorage>(*src->text_);
     for (Art* c = src->first_; c; c = c->next_) {
@@ -1239,8 +1289,10 @@ void Document::setFrame(Art* art, const RealRect& frame) {
 }
 
 void Document::setStyle(Art* art, const PathStyle& style) {
+    const uint32_t next = styles_.intern(style);  // first: style may be the art's own
     if (needsSave(art, kStyleAspect)) journal_->saveStyle(art);
-    art->style_ = style;
+    else styles_.release(art->style_);
+    art->style_ = next;
     changed();
 }
 
@@ -1277,8 +1329,9 @@ void Document::setTag(Art* art, std::string_view name, std::string_view type, st
     TagStep& last = lastTag_;
     if (!last.to || last.from != art->tags_ || !sameText(last.name, name) || !sameText(last.type, type) ||
         !sameText(last.value, value)) {
-        auto next = art->tags_ ? std::make_shared<TagMap>(*art->tags_) : std::make_shared<TagMap>();
-        (*next)[std::string(name)] = TagValue{std::string(type), std::string(value)};
+        TagMap map = art->tags_ ? *art->tags_ : TagMap();
+        map[std::string(name)] = TagValue{std::string(type), std::string(value)};
+        SharedTags next = SharedTags::make(std::move(map));
         last = TagStep{art->tags_, std::move(next), std::string(name), std::string(type), std::string(value)};
     }
     // The old map moves into the record: no count traffic for the save.
@@ -1293,9 +1346,9 @@ void Document::removeTag(Art* art, const std::string& name) {
     if (art->tags_->size() == 1) {
         art->tags_.reset();
     } else {
-        auto next = std::make_shared<TagMap>(*art->tags_);
-        next->erase(name);
-        art->tags_ = std::move(next);
+        TagMap map = *art->tags_;
+        map.erase(name);
+        art->tags_ = SharedTags::make(std::move(map));
     }
     changed();
 }
@@ -1316,7 +1369,7 @@ void Document::setText(Art* art, const std::string& chars) {
     cs.horizontalScale = 100;
     cs.verticalScale = 100;
     cs.autoLeading = 1;
-    t->assign(chars, cs, art->style_);
+    t->assign(chars, cs, art->style());
 }
 
 void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
@@ -1334,7 +1387,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
             art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
         }
     }
-    PathStyle st = art->style_;
+    PathStyle st = art->style();
     Color& fill = st.fill.color;
     Color& stroke = st.stroke.color;
     if ((fill.kind == kGradientColor && (options & kTransformFillGradients)) ||
@@ -1343,10 +1396,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
     if (stroke.kind == kPatternColor && (options & kTransformStrokePatterns))
         stroke.matrix = concatMatrix(stroke.matrix, m);
     st.stroke.width = float(double(st.stroke.width) * lineScale);
-    if (!sameBits(st, art->style_)) {
-        if (needsSave(art, kStyleAspect)) journal_->saveStyle(art);
-        art->style_ = st;
-    }
+    if (!sameBits(st, art->style())) setStyle(art, st);
 }
 
 void Document::transform(Art* art, const RealMatrix& m, float lineScale, int32_t options) {

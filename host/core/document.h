@@ -41,6 +41,43 @@ struct TagValue {
 };
 using TagMap = std::map<std::string, TagValue>;
 
+// A tag map shared by copies and undo steps and never changed once made.
+// Counted without atomics: a document and its maps belong to one thread.
+class SharedTags {
+public:
+    SharedTags() = default;
+    static SharedTags make(TagMap map) {
+        SharedTags t;
+        t.b_ = new Block{1, std::move(map)};
+        return t;
+    }
+    SharedTags(const SharedTags& o) : b_(o.b_) {
+        if (b_) ++b_->refs;
+    }
+    SharedTags(SharedTags&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+    SharedTags& operator=(SharedTags o) noexcept {
+        swap(o);
+        return *this;
+    }
+    ~SharedTags() { reset(); }
+    void reset() {
+        if (b_ && --b_->refs == 0) delete b_;
+        b_ = nullptr;
+    }
+    void swap(SharedTags& o) noexcept { std::swap(b_, o.b_); }
+    explicit operator bool() const { return b_ != nullptr; }
+    const TagMap& operator*() const { return b_->map; }
+    const TagMap* operator->() const { return &b_->map; }
+    bool operator==(const SharedTags& o) const { return b_ == o.b_; }
+
+private:
+    struct Block {
+        uint32_t refs;
+        TagMap map;
+    };
+    Block* b_ = nullptr;
+};
+
 // Exact comparisons (bit patterns, so -0 differs from 0 and NaN equals NaN).
 bool sameBits(const PathStyle& a, const PathStyle& b);
 bool sameBits(const CharStyle& a, const CharStyle& b);
@@ -89,6 +126,38 @@ private:
     std::vector<PathStyle> paintStyles_;
     std::unordered_map<std::string, uint32_t> charIndex_;
     std::unordered_map<std::string, uint32_t> paintIndex_;
+};
+
+// The path styles of a document's art, each kept once: art and the undo
+// journal refer to a style by index and hold a counted reference to it. Most
+// documents have few distinct styles, so art stays small and restyling many
+// objects reads and writes an index instead of the whole record. Addresses
+// are stable (chunks); a slot whose last reference goes is reused.
+class StylePool {
+public:
+    StylePool();
+    // The index of a style with these bits, with one more reference to it.
+    uint32_t intern(const PathStyle& style);
+    void retain(uint32_t index) { ++refs_[index]; }
+    void release(uint32_t index);
+    const PathStyle& at(uint32_t index) const { return chunks_[index >> kChunkBits][index & kChunkMask]; }
+    size_t live() const { return live_; }  // distinct styles referred to
+    uint32_t refs(uint32_t index) const { return refs_[index]; }
+
+private:
+    static constexpr uint32_t kChunkBits = 8;
+    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+    PathStyle& slot(uint32_t index) { return chunks_[index >> kChunkBits][index & kChunkMask]; }
+    void grow();
+    std::vector<std::unique_ptr<PathStyle[]>> chunks_;
+    std::vector<uint32_t> refs_;    // per index; 0: free
+    std::vector<uint64_t> hashes_;  // per index
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> table_;   // open addressing: index + 1, 0 empty
+    size_t live_ = 0;
+    // Objects restyled alike come in runs: the last few styles are tried first.
+    uint32_t recent_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    uint32_t recentNext_ = 0;
 };
 
 // The explicit ids of a document's art: open addressing over the objects
@@ -153,7 +222,7 @@ public:
     const Geometry& geometry() const { return geom_; }
     const std::vector<PathSegment>& segments() const { return geom_.segments; }
     bool closed() const { return geom_.closed; }
-    const PathStyle& style() const { return style_; }
+    const PathStyle& style() const;
     const TagMap& tags() const { return tags_ ? *tags_ : emptyTags(); }
     const TagValue* tag(const std::string& name) const;
     // Text types only (null otherwise).
@@ -167,14 +236,15 @@ private:
     friend class Journal;
     friend class IdTable;
     friend struct JournalAccess;
+    static constexpr uint32_t kNoStyle = UINT32_MAX;
     Art(Document* doc, ArtType type) : doc_(doc), type_(type) {}
     void spellId() const;
     static const TagMap& emptyTags();
 
     // Laid out by cache line (objects are 64-aligned): line 0 is what handle
-    // checks, walks and journal references touch; line 1 the journal's save
-    // marks, the tags and the segments; lines 3-5 the style. A preview that
-    // restyles and tags every object so reads 5 of the object's 7 lines.
+    // checks, walks, style reads and journal references touch; line 1 the
+    // journal's save marks, the tags and the segments. A preview that
+    // restyles and tags every object so reads 2 of the object's 4 lines.
     Document* doc_;
     ArtHandle handle_ = 0;
     ArtType type_;
@@ -182,6 +252,7 @@ private:
     uint8_t savedMask_ = 0;  // aspects saved by the journal of saveGen_
     int32_t attr_ = 0;
     int32_t refs_ = 0;       // journals and structure entries referring to the object
+    uint32_t style_ = kNoStyle;  // into the document's StylePool, one reference
     Art* parent_ = nullptr;
     Layer* layer_ = nullptr;  // set for art directly on a layer
     Art* first_ = nullptr;
@@ -191,12 +262,11 @@ private:
     uint64_t saveGen_ = 0;
     // Shared and never changed in place: copies and undo steps share a map,
     // a change puts a new one in. Null when there are no tags.
-    std::shared_ptr<const TagMap> tags_;
+    SharedTags tags_;
     Geometry geom_;
     Art* last_ = nullptr;
     Art* prev_ = nullptr;
     ArtHandle copiedFrom_ = 0;
-    alignas(64) PathStyle style_{};
     std::unique_ptr<TextStorage> text_;
     // Either an explicit id (idNum_ 0), kept in the document's id table, or a
     // fresh one, "art" + idNum_, found through the number; id_ is then only
@@ -366,9 +436,12 @@ public:
     uint64_t unjournaledChanges() const { return unjournaled_; }
     // Frees art that left the tree and that no journal refers to any more.
     void collectGarbage();
+    // Distinct path styles held by art and undo steps.
+    size_t distinctStyles() const { return styles_.live(); }
 
 private:
     friend class Journal;
+    friend class Art;
     friend struct JournalAccess;
 
     Art* make(ArtType type, const std::string* id = nullptr);
@@ -396,6 +469,7 @@ private:
 
     DocumentSetup setup_{};
     PathStyle defaultStyle_{};
+    StylePool styles_;
     std::vector<std::string> gradients_;
     std::vector<std::unique_ptr<Layer>> allLayers_;
     std::vector<Layer*> order_;
@@ -417,7 +491,7 @@ private:
     std::vector<Art*> spareHeld_;
     // The last tag change, so that tagging many objects alike shares one map.
     struct TagStep {
-        std::shared_ptr<const TagMap> from, to;
+        SharedTags from, to;
         std::string name, type, value;
     } lastTag_;
     Journal* journal_ = nullptr;
@@ -439,8 +513,7 @@ public:
     size_t size() const { return ops_.size(); }
     uint64_t generation() const { return generation_; }
     void undo();  // back to the state when the journal started
-    // As undo, for a journal that is cleared next (no redo): the current
-    // states are not kept, which spares interning every current style.
+    // As undo, for a journal that is cleared next (no redo).
     void revert();
     void redo();  // forward again
     void clear(); // forget the entries (and let unreferenced art go)
@@ -469,15 +542,13 @@ private:
     // Small records (tags, attributes) have chunks of their own, so that
     // the passes over them read them densely, not between saved styles.
     void* allocate(size_t size, size_t align, bool small = false);
+    void* allocateSlow(size_t size, size_t align, bool small);
     void push(void* record, uintptr_t kind) { ops_.push_back(reinterpret_cast<uintptr_t>(record) | kind); }
     void hold(Art* art);
     void saveStyle(Art* art);
-    uint32_t internStyle(const PathStyle& style);
-    void saveTags(Art* art, std::shared_ptr<const TagMap> saved);
+    void saveTags(Art* art, SharedTags saved);
     void saveAttr(Art* art);
-    template <bool Keep>
     void flip(uintptr_t op);
-    template <bool Keep>
     void replayBackward();
     void prefetchTarget(uintptr_t op);
 
@@ -490,11 +561,8 @@ private:
     size_t used_ = 0;  // bytes used of the last chunk
     std::vector<std::unique_ptr<unsigned char[]>> smallChunks_;
     size_t smallUsed_ = 0;
-    // Saved styles are kept once each: a record names one by its index.
-    std::vector<PathStyle> styles_;
-    std::vector<uint32_t> styleSlots_;  // open addressing: index + 1, 0 free
-    uint32_t recentStyles_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
-    uint32_t recentNext_ = 0;
 };
+
+inline const PathStyle& Art::style() const { return doc_->styles_.at(style_); }
 
 }  // namespace amb::host

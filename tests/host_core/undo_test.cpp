@@ -1,5 +1,7 @@
 // Handles and the undo journal: what an invocation changes through the suites
 // is taken back exactly, and host undo/redo move whole invocations.
+#include <random>
+
 #include "tests/host_core/fixture.h"
 
 namespace amb::host::test {
@@ -149,6 +151,75 @@ TEST_F(UndoTest, DisposingACompoundMemberAndItsCompoundUndoesInOrder) {
     int16_t t;
     EXPECT_EQ(art->getArtType(copy, &t), kBadHandleErr);
     core.endInvocation();
+}
+
+TEST_F(UndoTest, StylesAreKeptOnceAndFreedWithTheirLastReference) {
+    build();
+    std::vector<Art*> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back(makePath(base, float(i), 0));
+    ASSERT_EQ(doc().distinctStyles(), 1u);  // every object has the default style
+    auto before = doc().clone();
+    auto restyle = [&] {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            PathStyle st = paths[i]->style();
+            st.fill.color.c[0] = float(i % 20 + 1) / 20;  // two objects each
+            ASSERT_EQ(style->setPathStyle(paths[i]->handle(), &st), kNoErr);
+        }
+    };
+    core.beginInvocation();
+    restyle();
+    EXPECT_EQ(doc().distinctStyles(), 21u);  // the default stays with the other art
+    ASSERT_EQ(undo->undoChanges(), kNoErr);   // a preview taken back: nothing kept for redo
+    EXPECT_EQ(doc().distinctStyles(), 1u);
+    restyle();
+    core.endInvocation();
+    ASSERT_TRUE(core.undo());
+    std::string why;
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    EXPECT_EQ(doc().distinctStyles(), 21u);  // the redo step holds them
+    ASSERT_TRUE(core.redo());
+    EXPECT_FLOAT_EQ(paths[39]->style().fill.color.c[0], 1.0f);
+    for (Art* p : paths) doc().disposeArt(p);  // outside the journal: history goes
+    EXPECT_FALSE(core.undo());
+    EXPECT_EQ(doc().distinctStyles(), 1u);
+}
+
+// Interning against a model under many insertions and removals, so that
+// removals from the middle of probe runs are exercised.
+TEST(StylePool, InternFindsEachLiveStyleAndReusesFreedSlots) {
+    StylePool pool;
+    std::mt19937 rng(3);
+    constexpr int kStyles = 3000;
+    std::vector<uint32_t> index(kStyles, UINT32_MAX);
+    std::vector<int> refs(kStyles, 0);
+    auto styleOf = [](int k) {
+        PathStyle s{};
+        s.fill.color.c[0] = float(k);
+        s.stroke.width = float(k % 7);
+        return s;
+    };
+    size_t live = 0;
+    for (int step = 0; step < 60000; ++step) {
+        const int k = int(rng() % kStyles);
+        if (refs[k] == 0 || rng() % 2) {
+            const uint32_t got = pool.intern(styleOf(k));
+            if (refs[k]) ASSERT_EQ(got, index[k]) << "style " << k << " interned twice";
+            else ++live;
+            index[k] = got;
+            ++refs[k];
+        } else {
+            pool.release(index[k]);
+            if (--refs[k] == 0) --live;
+        }
+        ASSERT_EQ(pool.live(), live);
+    }
+    for (int k = 0; k < kStyles; ++k) {
+        if (!refs[k]) continue;
+        EXPECT_TRUE(sameBits(pool.at(index[k]), styleOf(k)));
+        EXPECT_EQ(pool.refs(index[k]), uint32_t(refs[k]));
+        while (refs[k]--) pool.release(index[k]);
+    }
+    EXPECT_EQ(pool.live(), 0u);
 }
 
 TEST(TextStorage, EditsAtAMovingPositionKeepCharactersAndStyles) {
