@@ -363,11 +363,19 @@ bool artBounds(const Art& art, RealRect& out) {
             }
         }
     } else if (art.hasSegments() && !art.segments().empty()) {
-        for (const PathSegment& s : art.segments()) {
-            add(s.p);
-            add(s.in);
-            add(s.out);
+        // The common case, a path: one tight pass, the same comparisons.
+        const auto& segs = art.segments();
+        l = r = segs[0].p.h;
+        t = b = segs[0].p.v;
+        for (const PathSegment& s : segs) {
+            for (const RealPoint& p : {s.p, s.in, s.out}) {
+                l = std::min(l, p.h);
+                r = std::max(r, p.h);
+                t = std::max(t, p.v);
+                b = std::min(b, p.v);
+            }
         }
+        any = true;
     } else if (art.type() == kPlacedArt) {
         const RealRect& f = art.geometry().frame;
         const RealMatrix& m = art.geometry().matrix;
@@ -1261,6 +1269,14 @@ void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
     auto& segs = art->geom_.segments;
     if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
     segs[index] = segment;
+    changed();
+}
+
+void Document::setSegments(Art* art, size_t first, const PathSegment* segments, size_t count) {
+    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    auto& segs = art->geom_.segments;
+    if (first + count > segs.size()) segs.resize(first + count);
+    std::copy(segments, segments + count, segs.begin() + std::ptrdiff_t(first));
     changed();
 }
 

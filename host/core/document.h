@@ -402,6 +402,8 @@ public:
     // ---- Changes (journalled while a journal is attached) ------------------------
     void setSegments(Art* art, std::vector<PathSegment> segments);
     void setSegment(Art* art, size_t index, const PathSegment& segment);  // index == count appends
+    // segments[0, count) at first .. first + count - 1; first <= the count, growing the path as needed.
+    void setSegments(Art* art, size_t first, const PathSegment* segments, size_t count);
     void setSegmentCount(Art* art, size_t count);
     void setClosed(Art* art, bool closed);
     void setMatrix(Art* art, const RealMatrix& m);  // text / placed placement

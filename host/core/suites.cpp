@@ -364,7 +364,7 @@ ErrorCode setPathSegments(ArtHandle path, int16_t first, int16_t count, const Pa
     if (first < 0 || count < 0 || size_t(first) > a->segments().size()) return kBadParameterErr;
     if (count > 0 && !segments) return kBadParameterErr;
     if (int32_t(first) + count > kMaxSegments) return kTooManyPointsErr;
-    for (int16_t i = 0; i < count; ++i) doc.setSegment(a, size_t(first) + size_t(i), segments[i]);
+    if (count > 0) doc.setSegments(a, size_t(first), segments, size_t(count));
     return kNoErr;
 }
 
