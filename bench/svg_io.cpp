@@ -4,7 +4,10 @@
 // reader uses (which keep comments, processing instructions, the doctype and
 // whitespace text so that they can be written back). ReadOnly and WriteOnly
 // split ReadThenWrite; ReadThenWrite also frees the document and the source
-// in each iteration, as a program that reads and writes a file would.
+// in each iteration, as a program that reads and writes a file would. Like
+// pugixml, which is handed the text, each read is handed the file's bytes to
+// own (copied outside the timing), as a program has them once it has read
+// the file.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -68,8 +71,11 @@ BENCHMARK(PugixmlParseReaderFlags)->Unit(benchmark::kMillisecond);
 void ReadOnly(benchmark::State& state) {
     const std::string& text = bigSvg();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::string owned = text;
+        state.ResumeTiming();
         auto doc = std::make_unique<amb::host::Document>();
-        auto src = amb::host::svg::readSvgText(text, "big.svg", *doc);
+        auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", *doc);
         benchmark::DoNotOptimize(src.get());
         state.PauseTiming();  // freeing the document is not reading
         src.reset();
@@ -94,8 +100,11 @@ BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond);
 void ReadThenWrite(benchmark::State& state) {
     const std::string& text = bigSvg();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::string owned = text;  // the file's bytes, as a program has them once it has read the file
+        state.ResumeTiming();
         amb::host::Document doc;
-        auto src = amb::host::svg::readSvgText(text, "big.svg", doc);
+        auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
         std::string out = amb::host::svg::writeSvg(doc, src.get());
         benchmark::DoNotOptimize(out.data());
     }
@@ -107,8 +116,11 @@ BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond);
 void ReadChangeAllWrite(benchmark::State& state) {
     const std::string& text = bigSvg();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::string owned = text;
+        state.ResumeTiming();
         amb::host::Document doc;
-        auto src = amb::host::svg::readSvgText(text, "big.svg", doc);
+        auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
         doc.forEachArt([&](amb::host::Art& a) {
             if (a.hasSegments() && !a.segments().empty()) {
                 auto s = a.segments()[0];

@@ -180,6 +180,11 @@ Art* IdTable::find(std::string_view id) const {
     }
 }
 
+void IdTable::prefetch(std::string_view id) const {
+    if (slots_.empty()) return;
+    __builtin_prefetch(&slots_[hashId(id) & (slots_.size() - 1)]);
+}
+
 bool IdTable::insert(Art* art) {
     if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
     size_t h = hashId(art->id_), mask = slots_.size() - 1;
@@ -437,7 +442,17 @@ struct JournalAccess {
         void undo(Document&) override { std::swap(art->*Field, saved); }
         void redo(Document&) override { std::swap(art->*Field, saved); }
     };
-    using GeomEntry = Swap<Geometry, &Art::geom_>;
+    struct GeomEntry : Swap<Geometry, &Art::geom_> {
+        using Swap::Swap;
+        void undo(Document& d) override {
+            Swap::undo(d);
+            ++art->geomVersion_;
+        }
+        void redo(Document& d) override {
+            Swap::redo(d);
+            ++art->geomVersion_;
+        }
+    };
 
     struct TextEntry : Journal::Entry {
         Document& doc;
@@ -1260,12 +1275,14 @@ size_t Document::artCount() const {
 
 void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     art->geom_.segments = std::move(segments);
     changed();
 }
 
 void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     auto& segs = art->geom_.segments;
     if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
     segs[index] = segment;
@@ -1274,6 +1291,7 @@ void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
 
 void Document::setSegments(Art* art, size_t first, const PathSegment* segments, size_t count) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     auto& segs = art->geom_.segments;
     if (first + count > segs.size()) segs.resize(first + count);
     std::copy(segments, segments + count, segs.begin() + std::ptrdiff_t(first));
@@ -1282,24 +1300,28 @@ void Document::setSegments(Art* art, size_t first, const PathSegment* segments, 
 
 void Document::setSegmentCount(Art* art, size_t count) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     art->geom_.segments.resize(count, PathSegment{});
     changed();
 }
 
 void Document::setClosed(Art* art, bool closed) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     art->geom_.closed = closed;
     changed();
 }
 
 void Document::setMatrix(Art* art, const RealMatrix& m) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     art->geom_.matrix = m;
     changed();
 }
 
 void Document::setFrame(Art* art, const RealRect& frame) {
     if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    ++art->geomVersion_;
     art->geom_.frame = frame;
     changed();
 }
@@ -1392,6 +1414,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
     if (options & kTransformObjects) {
         if (art->hasSegments() && !art->geom_.segments.empty()) {
             if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+            ++art->geomVersion_;
             for (PathSegment& s : art->geom_.segments) {
                 s.p = transformPoint(m, s.p);
                 s.in = transformPoint(m, s.in);
@@ -1400,6 +1423,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
         }
         if (art->isText() || art->type_ == kPlacedArt) {
             if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+            ++art->geomVersion_;
             art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
         }
     }

@@ -167,6 +167,8 @@ class IdTable {
 public:
     Art* find(std::string_view id) const;
     bool insert(Art* art);  // false when the id is present
+    // Asks for the slot an id will be looked up in, ahead of the lookup.
+    void prefetch(std::string_view id) const;
     void erase(Art* art);   // only when art is the entry for its id
     void reserve(size_t count);
     size_t size() const { return count_; }
@@ -220,6 +222,9 @@ public:
     bool hidden() const { return (attr_ & kArtHidden) != 0; }
 
     const Geometry& geometry() const { return geom_; }
+    // Goes up with every change of the geometry (undo and redo included), so
+    // an unchanged version means geometry exactly as it was.
+    uint64_t geometryVersion() const { return geomVersion_; }
     const std::vector<PathSegment>& segments() const { return geom_.segments; }
     bool closed() const { return geom_.closed; }
     const PathStyle& style() const;
@@ -272,6 +277,7 @@ private:
     // fresh one, "art" + idNum_, found through the number; id_ is then only
     // its spelling, made on demand.
     uint64_t idNum_ = 0;
+    uint64_t geomVersion_ = 0;
     mutable std::string id_;
 };
 
@@ -392,6 +398,9 @@ public:
     }
     Layer* layer(LayerHandle handle) const;
     Art* findById(const std::string& id) const;
+    // A reader about to add art with this id: the table is far larger than
+    // the caches, so its slot is asked for while the reader does other work.
+    void prefetchId(std::string_view id) const { if (!id.empty()) ids_.prefetch(id); }
     bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
 
     // Walk in document order (parents before members). Return false to stop.

@@ -56,14 +56,15 @@ struct NodeInfo {
     uint32_t parentCtm = 0;  // matrices index: user units of the parent -> document points
     uint32_t own = 0;        // matrices index: its transform attribute
     uint32_t style = 0;      // styles index
-    uint32_t firstSeg = 0, segCount = 0;  // segments as read (members of a compound one after the other)
-    uint32_t firstSub = 0, subCount = 0;  // subpaths: segment count and closed flag
+    uint32_t firstSub = 0, subCount = 0;  // subs: the paths made of it (a compound's members in order)
     uint32_t text = 0;                    // texts index: the characters as read
 };
 
+// A path made from an element and the version of its geometry then: while
+// the version is the same, so is the geometry.
 struct SubInfo {
-    uint32_t size;
-    bool closed;
+    ArtHandle art;
+    uint64_t geometryVersion;
 };
 
 // A placement matrix exactly (bit for bit, "-0" included), and back.
@@ -176,7 +177,6 @@ public:
     Affine rootCtm;
     float pageWidth = 0, pageHeight = 0;
     std::vector<NodeInfo> arts;  // by artIndex(handle); node null where nothing was read
-    std::vector<PathSegment> segments;
     std::vector<SubInfo> subs;
     std::vector<PathStyle> styles;
     std::vector<Affine> matrices{Affine::identity()};
@@ -434,6 +434,119 @@ struct ElementAttrs {
     }
 };
 
+// Path data for a basic shape; false when it draws nothing.
+bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view name, std::string& d,
+                   const char*& attr) {
+    auto num = [&](const char* a, double def) {
+        pugi::xml_attribute at = node.attribute(a);
+        if (!at) return def;
+        double v;
+        if (!parseLength(at.value(), v, 100))
+            throw SvgError(src.where(node) + ": " + a + " \"" + at.value() + "\" is not a length");
+        return v;
+    };
+    auto pt = [&](double x, double y) {
+        appendNumber(d, x);
+        d += ' ';
+        appendNumber(d, y);
+        d += ' ';
+    };
+    attr = "d";
+    if (name == "rect") {
+        double x = num("x", 0), y = num("y", 0), w = num("width", 0), h = num("height", 0);
+        if (w <= 0 || h <= 0) return false;
+        bool hasRx = node.attribute("rx"), hasRy = node.attribute("ry");
+        double rx = num("rx", 0), ry = num("ry", 0);
+        if (hasRx && !hasRy) ry = rx;
+        if (hasRy && !hasRx) rx = ry;
+        rx = std::clamp(rx, 0.0, w / 2);
+        ry = std::clamp(ry, 0.0, h / 2);
+        if (rx > 0 && ry > 0) {
+            d += "M"; pt(x + rx, y);
+            d += "H"; appendNumber(d, x + w - rx); d += ' ';
+            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + w, y + ry);
+            d += "V"; appendNumber(d, y + h - ry); d += ' ';
+            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + w - rx, y + h);
+            d += "H"; appendNumber(d, x + rx); d += ' ';
+            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x, y + h - ry);
+            d += "V"; appendNumber(d, y + ry); d += ' ';
+            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + rx, y);
+            d += "Z";
+        } else {
+            d += "M"; pt(x, y); d += "H"; appendNumber(d, x + w); d += " V"; appendNumber(d, y + h);
+            d += " H"; appendNumber(d, x); d += " Z";
+        }
+        return true;
+    }
+    if (name == "circle" || name == "ellipse") {
+        double cx = num("cx", 0), cy = num("cy", 0), rx, ry;
+        if (name == "circle") rx = ry = num("r", 0);
+        else {
+            rx = num("rx", 0);
+            ry = num("ry", 0);
+        }
+        if (rx <= 0 || ry <= 0) return false;
+        d += "M"; pt(cx + rx, cy);
+        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx, cy + ry);
+        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx - rx, cy);
+        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx, cy - ry);
+        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx + rx, cy);
+        d += "Z";
+        return true;
+    }
+    if (name == "line") {
+        d += "M"; pt(num("x1", 0), num("y1", 0));
+        d += "L"; pt(num("x2", 0), num("y2", 0));
+        return true;
+    }
+    // polyline, polygon: the points list is path data without commands
+    attr = "points";
+    const char* pts = node.attribute("points").value();
+    d = "M ";
+    d += pts;
+    if (name == "polygon") d += " Z";
+    return *pts != 0;
+}
+
+// The subpaths of a path or basic shape in document points, the way the
+// reader makes its art: the reader builds from them and the writer checks
+// art against them. False when the element draws nothing; malformed data
+// throws SvgError.
+bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view name, const char* dAttr,
+                     const char* nodetypes, const Affine& ctm, std::vector<SubPath>& subs) {
+    auto fail = [&](const std::string& what) { throw SvgError(src.where(node) + ": " + what); };
+    subs.clear();
+    PathDataError perr;
+    bool shape = name != "path";
+    if (!shape) {
+        if (!parsePathData(dAttr ? dAttr : "", ctm, subs, perr))
+            fail("d offset " + std::to_string(perr.offset) + ": " + perr.what);
+    } else {
+        std::string d;
+        const char* attr;
+        if (!shapePathData(src, node, name, d, attr)) return false;
+        if (!parsePathData(d, ctm, subs, perr)) {
+            // Only the points list can be malformed; its offsets are those of d after "M ".
+            size_t off = perr.offset >= 2 ? perr.offset - 2 : 0;
+            fail(std::string(attr) + " offset " + std::to_string(off) + ": " + perr.what);
+        }
+    }
+    if (subs.empty()) return false;
+    for (const SubPath& sp : subs) {
+        if (sp.segments.size() > kMaxSegments)
+            fail("a subpath with " + std::to_string(sp.segments.size()) + " points, more than the " +
+                 std::to_string(kMaxSegments) + " a path can hold");
+        for (const PathSegment& s : sp.segments)
+            if (!(std::isfinite(s.p.h) && std::isfinite(s.p.v) && std::isfinite(s.in.h) && std::isfinite(s.in.v) &&
+                  std::isfinite(s.out.h) && std::isfinite(s.out.v)))
+                fail("coordinates out of range");
+    }
+    for (auto& sp : subs)
+        for (auto& seg : sp.segments) seg.corner = guessCorner(seg);
+    if (nodetypes && *nodetypes) applyNodeTypes(nodetypes, subs);
+    return true;
+}
+
 class Reader {
 public:
     Reader(SvgSource& src, Document& doc) : src_(src), doc_(doc) {}
@@ -466,7 +579,6 @@ private:
                       const Inherited& inh);
     PathStyle makeStyle(const Inherited& inh, const Affine& ctm) const;
     Color paintColor(const InhPaint& p) const;
-    bool shapePathData(pugi::xml_node node, std::string_view name, std::string& d, const char*& attr);
     Art* addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                  const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden);
     void keep(Frame& f, pugi::xml_node node);
@@ -649,9 +761,7 @@ void Reader::collectDefs() {
     std::reverse(doc_.gradients().begin(), doc_.gradients().end());
     doc_.reserveArt(elements);
     src_.arts.reserve(doc_.artCount() + elements + 1);
-    // Room for the segments of simple paths, so the copy does not move while it grows.
-    src_.segments.reserve(elements * 8);
-    adviseHugePages(src_.segments.data(), src_.segments.capacity() * sizeof(PathSegment));
+    src_.subs.reserve(elements);
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
@@ -771,109 +881,12 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
 }
 
 // Basic shapes as path data in their own user units.
-bool Reader::shapePathData(pugi::xml_node node, std::string_view name, std::string& d, const char*& attr) {
-    auto num = [&](const char* a, double def) {
-        pugi::xml_attribute at = node.attribute(a);
-        if (!at) return def;
-        double v;
-        if (!parseLength(at.value(), v, 100)) fail(node, std::string(a) + " \"" + at.value() + "\" is not a length");
-        return v;
-    };
-    auto pt = [&](double x, double y) {
-        appendNumber(d, x);
-        d += ' ';
-        appendNumber(d, y);
-        d += ' ';
-    };
-    attr = "d";
-    if (name == "rect") {
-        double x = num("x", 0), y = num("y", 0), w = num("width", 0), h = num("height", 0);
-        if (w <= 0 || h <= 0) return false;
-        bool hasRx = node.attribute("rx"), hasRy = node.attribute("ry");
-        double rx = num("rx", 0), ry = num("ry", 0);
-        if (hasRx && !hasRy) ry = rx;
-        if (hasRy && !hasRx) rx = ry;
-        rx = std::clamp(rx, 0.0, w / 2);
-        ry = std::clamp(ry, 0.0, h / 2);
-        if (rx > 0 && ry > 0) {
-            d += "M"; pt(x + rx, y);
-            d += "H"; appendNumber(d, x + w - rx); d += ' ';
-            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + w, y + ry);
-            d += "V"; appendNumber(d, y + h - ry); d += ' ';
-            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + w - rx, y + h);
-            d += "H"; appendNumber(d, x + rx); d += ' ';
-            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x, y + h - ry);
-            d += "V"; appendNumber(d, y + ry); d += ' ';
-            d += "A"; pt(rx, ry); d += "0 0 1 "; pt(x + rx, y);
-            d += "Z";
-        } else {
-            d += "M"; pt(x, y); d += "H"; appendNumber(d, x + w); d += " V"; appendNumber(d, y + h);
-            d += " H"; appendNumber(d, x); d += " Z";
-        }
-        return true;
-    }
-    if (name == "circle" || name == "ellipse") {
-        double cx = num("cx", 0), cy = num("cy", 0), rx, ry;
-        if (name == "circle") rx = ry = num("r", 0);
-        else {
-            rx = num("rx", 0);
-            ry = num("ry", 0);
-        }
-        if (rx <= 0 || ry <= 0) return false;
-        d += "M"; pt(cx + rx, cy);
-        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx, cy + ry);
-        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx - rx, cy);
-        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx, cy - ry);
-        d += "A"; pt(rx, ry); d += "0 0 1 "; pt(cx + rx, cy);
-        d += "Z";
-        return true;
-    }
-    if (name == "line") {
-        d += "M"; pt(num("x1", 0), num("y1", 0));
-        d += "L"; pt(num("x2", 0), num("y2", 0));
-        return true;
-    }
-    // polyline, polygon: the points list is path data without commands
-    attr = "points";
-    const char* pts = node.attribute("points").value();
-    d = "M ";
-    d += pts;
-    if (name == "polygon") d += " Z";
-    return *pts != 0;
-}
-
 Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                      const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
     std::vector<SubPath>& subs = subs_;
-    subs.clear();
-    PathDataError perr;
-    bool shape = name != "path";
-    if (!shape) {
-        if (!parsePathData(at.d ? at.d : "", ctm, subs, perr))
-            fail(node, "d offset " + std::to_string(perr.offset) + ": " + perr.what);
-    } else {
-        std::string d;
-        const char* attr;
-        if (!shapePathData(node, name, d, attr)) return nullptr;
-        if (!parsePathData(d, ctm, subs, perr)) {
-            // Only the points list can be malformed; its offsets are those of d after "M ".
-            size_t off = perr.offset >= 2 ? perr.offset - 2 : 0;
-            fail(node, std::string(attr) + " offset " + std::to_string(off) + ": " + perr.what);
-        }
-    }
-    if (subs.empty()) return nullptr;
-    for (const SubPath& sp : subs) {
-        if (sp.segments.size() > kMaxSegments)
-            fail(node, "a subpath with " + std::to_string(sp.segments.size()) + " points, more than the " +
-                           std::to_string(kMaxSegments) + " a path can hold");
-        for (const PathSegment& s : sp.segments)
-            if (!(std::isfinite(s.p.h) && std::isfinite(s.p.v) && std::isfinite(s.in.h) && std::isfinite(s.in.v) &&
-                  std::isfinite(s.out.h) && std::isfinite(s.out.v)))
-                fail(node, "coordinates out of range");
-    }
-    for (auto& sp : subs)
-        for (auto& seg : sp.segments) seg.corner = guessCorner(seg);
-    if (*at.nodetypes) applyNodeTypes(at.nodetypes, subs);
+    const bool shape = name != "path";
+    doc_.prefetchId(at.id);
+    if (!elementSubpaths(src_, node, name, at.d, at.nodetypes, ctm, subs)) return nullptr;
 
     // A paint server copy the writer placed stands for the original paint and
     // its matrix, as long as the element still refers to that copy.
@@ -912,15 +925,14 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
     info.parentCtm = f.ctmIndex;
     info.own = src_.matrix(own);
     info.style = src_.style(style);
-    info.firstSeg = static_cast<uint32_t>(src_.segments.size());
     info.firstSub = static_cast<uint32_t>(src_.subs.size());
     info.subCount = static_cast<uint32_t>(subs.size());
     auto fill = [&](Art* a, SubPath& sp) {
-        src_.segments.insert(src_.segments.end(), sp.segments.begin(), sp.segments.end());
-        src_.subs.push_back({static_cast<uint32_t>(sp.segments.size()), sp.closed});
-        doc_.setSegments(a, std::move(sp.segments));
+        // An exact copy: the parser's vectors have room to grow, art keeps its geometry.
+        doc_.setSegments(a, std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
         doc_.setClosed(a, sp.closed);
         doc_.setStyle(a, style);
+        src_.subs.push_back({a->handle(), a->geometryVersion()});
     };
     if (subs.size() == 1) {
         fill(art, subs[0]);
@@ -932,7 +944,6 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
             fill(member, sp);
         }
     }
-    info.segCount = static_cast<uint32_t>(src_.segments.size() - info.firstSeg);
     assignId(art, at);
     if (art->type() == kCompoundPathArt) {
         // Members: the ids the writer recorded, else ids after the compound's.
@@ -1335,6 +1346,8 @@ private:
         if (from && from->keptAfter) anchored(anchorKey(kAfterArt, member.copiedFrom()), depth, f.scope.get());
     }
     std::optional<Affine> placement(const Art& copy) const;
+    bool readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const;
+    bool sameGeometry(const Art& art, const NodeInfo& info) const;
     const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
     // Every id the file had, and those written since: new art must not take one.
     std::unordered_set<std::string>& ids() {
@@ -1645,25 +1658,8 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     }
     const Affine& own = src_->matrices[info->own];
     Affine toDoc = own * parentCtm;
-    bool geomSame = src_->matrices[info->parentCtm] == parentCtm && info->subCount == subCount;
-    if (geomSame) {
-        const PathSegment* read = src_->segments.data() + info->firstSeg;
-        const SubInfo* readSub = src_->subs.data() + info->firstSub;
-        auto same = [&](const Art& a) {
-            const auto& segs = a.segments();
-            if (segs.size() != readSub->size || a.closed() != readSub->closed) return false;
-            for (const PathSegment& sg : segs)
-                if (!sameBits(sg, *read++)) return false;
-            ++readSub;
-            return true;
-        };
-        if (art.type() == kCompoundPathArt) {
-            for (Art* m = art.firstChild(); m && geomSame; m = m->next())
-                if (m->hasSegments()) geomSame = same(*m);
-        } else {
-            geomSame = same(art);
-        }
-    }
+    bool geomSame = src_->matrices[info->parentCtm] == parentCtm && info->subCount == subCount &&
+                    sameGeometry(art, *info);
     bool styleSame = sameBits(*style, src_->styles[info->style]);
     const std::string& id = art.id();
     bool idSame = id == info->node.attribute("id").value();
@@ -1753,6 +1749,49 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     children(info->node, tag, depth);
 }
 
+// The geometry of the element as the reader made it.
+bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const {
+    if (info.kind == Kind::Group || info.kind == Kind::Text) return false;
+    const Affine ctm = src_->matrices[info.own] * src_->matrices[info.parentCtm];
+    pugi::xml_node node = info.node;
+    return elementSubpaths(*src_, node, localName(node.name()), node.attribute("d").value(),
+                           node.attribute("sodipodi:nodetypes").value(), ctm, subs);
+}
+
+// Whether art (a path, or a compound's members) has the geometry its element
+// was read as: surely while the same objects keep the geometry versions they
+// had then, else by reading the element again.
+bool Writer::sameGeometry(const Art& art, const NodeInfo& info) const {
+    const SubInfo* read = src_->subs.data() + info.firstSub;
+    bool untouched = true;
+    auto check = [&](const Art& a) {
+        untouched = untouched && a.handle() == read->art && a.geometryVersion() == read->geometryVersion;
+        ++read;
+    };
+    if (art.type() == kCompoundPathArt) {
+        for (Art* m = art.firstChild(); m; m = m->next())
+            if (m->hasSegments()) check(*m);
+    } else {
+        check(art);
+    }
+    if (untouched) return true;
+    std::vector<SubPath> subs;
+    if (!readGeometry(info, subs) || subs.size() != info.subCount) return false;
+    auto sub = subs.begin();
+    auto same = [&](const Art& a) {
+        const auto& segs = a.segments();
+        const SubPath& sp = *sub++;
+        if (segs.size() != sp.segments.size() || a.closed() != sp.closed) return false;
+        for (size_t i = 0; i < segs.size(); ++i)
+            if (!sameBits(segs[i], sp.segments[i])) return false;
+        return true;
+    };
+    if (art.type() != kCompoundPathArt) return same(art);
+    for (Art* m = art.firstChild(); m; m = m->next())
+        if (m->hasSegments() && !same(*m)) return false;
+    return true;
+}
+
 // Where the art copied from `origin` sits now, in document points: found
 // from the anchors of its paths against the ones read (null when they are
 // not one affine image of them, or there are too few).
@@ -1768,14 +1807,22 @@ std::optional<Affine> Writer::placement(const Art& copy) const {
         } else if (a.hasSegments()) {
             parts.push_back(&a);
         }
-        size_t n = 0;
+        std::vector<SubPath> subs;
+        if (!readGeometry(*from, subs)) return;
+        size_t n = 0, readCount = 0;
         for (const Art* part : parts) n += part->segments().size();
-        if (n != from->segCount) return;
-        const PathSegment* read = src_->segments.data() + from->firstSeg;
+        for (const SubPath& sp : subs) readCount += sp.segments.size();
+        if (n != readCount) return;
+        auto sub = subs.begin();
+        size_t k = 0;
         for (const Art* part : parts)
             for (const PathSegment& sg : part->segments()) {
-                pairs.push_back({Point(read->p.h, read->p.v), Point(sg.p.h, sg.p.v)});
-                ++read;
+                while (k == sub->segments.size()) {
+                    ++sub;
+                    k = 0;
+                }
+                const PathSegment& read = sub->segments[k++];
+                pairs.push_back({Point(read.p.h, read.p.v), Point(sg.p.h, sg.p.v)});
             }
     };
     Document::forEachInTree(const_cast<Art*>(&copy), [&](Art& a) {
@@ -2112,10 +2159,22 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
 SvgSourcePtr readSvgFile(const std::string& path, Document& doc) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SvgError(path + ": cannot open the file (" + std::strerror(errno) + ")");
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Straight into one buffer of the file's size (the size is only a hint:
+    // whatever follows is read too).
+    std::string text;
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size < text.max_size()) {
+        text.resize(size_t(size));
+        in.read(text.data(), std::streamsize(size));
+        text.resize(size_t(in.gcount()));
+    }
+    if (!in.bad() && !in.eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += std::move(rest).str();
+    }
     if (in.bad()) throw SvgError(path + ": cannot read the file");
-    return readSvgText(std::move(ss).str(), path, doc);
+    return readSvgText(std::move(text), path, doc);
 }
 
 std::string writeSvg(const Document& doc, const SvgSource* source) { return Writer(doc, source).run(); }

@@ -260,6 +260,33 @@ TEST(SvgWrite, UntouchedContentIsWrittenAsRead) {
     EXPECT_EQ(texts, 1);
 }
 
+// Art whose geometry was set again to the same values is still written as
+// read (found by reading the element again); changed art gets new data.
+TEST(SvgWrite, GeometrySetBackToTheSameIsWrittenAsRead) {
+    const std::string rect = "<rect id=\"r\" x=\"10\" y=\"10\" width=\"20\" height=\"5\"/>";
+    const std::string compound = "<path id=\"c\" d=\"M 0,0 L 5,0 5,5 Z M 1,1 L 2,1 2,2 Z\"/>";
+    const std::string plain = "<path id=\"p\" d=\"M 50 50 C 60 50 70 60 70 70\"/>";
+    Loaded l = load(page(rect + compound + plain));
+    std::vector<Art*> ps = paths(*l.doc);
+    ASSERT_EQ(ps.size(), 4u);  // the rectangle, two members, the plain path
+    for (Art* a : ps) {
+        const uint64_t before = a->geometryVersion();
+        l.doc->setSegments(a, std::vector<PathSegment>(a->segments()));
+        l.doc->setClosed(a, a->closed());
+        EXPECT_GT(a->geometryVersion(), before);
+    }
+    std::string out = roundTrip(l);
+    for (const std::string& piece : {rect, compound, plain}) EXPECT_NE(out.find(piece), std::string::npos) << out;
+
+    PathSegment s = ps[1]->segments()[1];  // a member of the compound path
+    s.p.h += 1;
+    l.doc->setSegment(ps[1], 1, s);
+    out = roundTrip(l);
+    EXPECT_EQ(out.find(compound), std::string::npos) << out;
+    EXPECT_NE(out.find(rect), std::string::npos);
+    EXPECT_NE(out.find(plain), std::string::npos);
+}
+
 TEST(SvgWrite, DocumentMadeInMemory) {
     Document doc;
     doc.setPageSize(200, 100);
