@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,7 +465,13 @@ TEST(SvgWrite, CopiedGroupsCarryTheirKeptContent) {
     // the paths (10 pt right, 20 pt up: -20 user units). Copies take ids of their own.
     EXPECT_NE(out.find("<image x=\"1\" y=\"2\" width=\"3\" height=\"4\" href=\"a.png\" id=\"im-1\"/>"),
               std::string::npos) << out;
-    EXPECT_NE(out.find("href=\"a.png\" id=\"im-2\" transform=\"matrix(1 0 0 1 10 -20)\"/>"), std::string::npos);
+    // (The offset is solved in doubles from float anchors: exact up to rounding.)
+    const size_t moved2 = out.find("href=\"a.png\" id=\"im-2\" transform=\"matrix(");
+    ASSERT_NE(moved2, std::string::npos) << out;
+    double m[6];
+    std::istringstream(out.substr(out.find("matrix(", moved2) + 7)) >> m[0] >> m[1] >> m[2] >> m[3] >> m[4] >> m[5];
+    const double want[6] = {1, 0, 0, 1, 10, -20};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(m[i], want[i], 1e-9) << i;
     EXPECT_NE(out.find("<desc>note</desc>", out.rfind("opacity")), std::string::npos);  // no transform on desc
     std::set<std::string> ids;
     for (size_t at = 0; (at = out.find(" id=\"", at)) != std::string::npos; ++at) {
