@@ -895,6 +895,11 @@ void Document::unregisterId(Art* art) {
     if (freshNumberOf(art->id_)) --artLikeIds_;
 }
 
+void Document::reserveId(std::string_view id) {
+    // Fresh ids count up: starting past the reserved one is enough.
+    if (const uint64_t n = freshNumberOf(id); n >= nextId_ && n < UINT64_MAX) nextId_ = n + 1;
+}
+
 uint64_t Document::nextFreshNumber() {
     for (;;) {
         uint64_t n = nextId_++;

@@ -402,6 +402,8 @@ public:
     // the caches, so its slot is asked for while the reader does other work.
     void prefetchId(std::string_view id) const { if (!id.empty()) ids_.prefetch(id); }
     bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
+    // An id used outside the art (by content a file keeps): fresh ids never take it.
+    void reserveId(std::string_view id);
 
     // Walk in document order (parents before members). Return false to stop.
     void forEachArt(const std::function<bool(Art&)>& fn) const;

@@ -402,17 +402,19 @@ struct ElementAttrs {
     const char* fillMatrix = "";
     const char* strokePaint = "";
     const char* strokeMatrix = "";
+    const char* openEnds = "";
+    const char* exactPoints = "";
 
     explicit ElementAttrs(pugi::xml_node node) {
-        constexpr int kNamed = 14;
+        constexpr int kNamed = 16;
         bool seen[kNamed] = {};
         const char** slots[kNamed] = {&id, &d, &transform, &style, &nodetypes, &paintExtra, &memberIds,
                                       &fillColor, &strokeColor, &groupmode, &fillPaint, &fillMatrix,
-                                      &strokePaint, &strokeMatrix};
+                                      &strokePaint, &strokeMatrix, &openEnds, &exactPoints};
         static constexpr const char* kNames[kNamed] = {
             "id", "d", "transform", "style", "sodipodi:nodetypes", "ambrel:paint-extra", "ambrel:member-ids",
             "ambrel:fill-color", "ambrel:stroke-color", "inkscape:groupmode", "ambrel:fill-paint",
-            "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix"};
+            "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix", "ambrel:open-ends", "ambrel:exact-points"};
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
             bool found = false;
@@ -513,7 +515,8 @@ bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view n
 // art against them. False when the element draws nothing; malformed data
 // throws SvgError.
 bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view name, const char* dAttr,
-                     const char* nodetypes, const Affine& ctm, std::vector<SubPath>& subs) {
+                     const char* nodetypes, const char* openEnds, const char* exactPoints, const Affine& ctm,
+                     std::vector<SubPath>& subs) {
     auto fail = [&](const std::string& what) { throw SvgError(src.where(node) + ": " + what); };
     subs.clear();
     PathDataError perr;
@@ -544,6 +547,11 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
     for (auto& sp : subs)
         for (auto& seg : sp.segments) seg.corner = guessCorner(seg);
     if (nodetypes && *nodetypes) applyNodeTypes(nodetypes, subs);
+    if (openEnds && *openEnds && !applyOpenEnds(openEnds, subs))
+        fail(std::string("ambrel:open-ends \"") + openEnds + "\" is not understood");
+    // Path data only: a shape's geometry is its own attributes.
+    if (exactPoints && *exactPoints && !shape && !applyExactPoints(exactPoints, dAttr ? dAttr : "", subs))
+        fail(std::string("ambrel:exact-points \"") + exactPoints + "\" is not understood");
     return true;
 }
 
@@ -758,7 +766,17 @@ void Reader::collectDefs() {
             if (c.first_child()) stack.push_back(c);
         }
     }
-    std::reverse(doc_.gradients().begin(), doc_.gradients().end());
+    // Each id once: elements repeating an id (a copied group's definitions) add nothing.
+    auto& gradients = doc_.gradients();
+    std::reverse(gradients.begin(), gradients.end());
+    std::unordered_set<std::string> seen;
+    size_t kept = 0;
+    for (size_t i = 0; i < gradients.size(); ++i)
+        if (seen.insert(gradients[i]).second) {
+            if (kept != i) gradients[kept] = std::move(gradients[i]);
+            ++kept;
+        }
+    gradients.resize(kept);
     doc_.reserveArt(elements);
     src_.arts.reserve(doc_.artCount() + elements + 1);
     src_.subs.reserve(elements);
@@ -886,7 +904,8 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
     std::vector<SubPath>& subs = subs_;
     const bool shape = name != "path";
     doc_.prefetchId(at.id);
-    if (!elementSubpaths(src_, node, name, at.d, at.nodetypes, ctm, subs)) return nullptr;
+    if (!elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs))
+        return nullptr;
 
     // A paint server copy the writer placed stands for the original paint and
     // its matrix, as long as the element still refers to that copy.
@@ -1201,6 +1220,16 @@ void Reader::read() {
         }
         f.anchor = anchorKey(kAfterArt, art->handle());
     }
+    // Ids in content kept as it is are not the document's: art made later
+    // (copies, new art) must not take them, or the writer would rename it.
+    std::vector<pugi::xml_node> inKept(src_.kept.begin(), src_.kept.end());
+    while (!inKept.empty()) {
+        pugi::xml_node n = inKept.back();
+        inKept.pop_back();
+        if (n.type() != pugi::node_element) continue;
+        if (const char* id = n.attribute("id").value(); *id) doc_.reserveId(id);
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) inKept.push_back(c);
+    }
 }
 
 }  // namespace
@@ -1347,6 +1376,7 @@ private:
     }
     std::optional<Affine> placement(const Art& copy) const;
     bool readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const;
+    void addGeometry(std::vector<Attr>& add, const std::vector<SubPath>& subs, const Affine& toDoc);
     bool sameGeometry(const Art& art, const NodeInfo& info) const;
     const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
     // Every id the file had, and those written since: new art must not take one.
@@ -1609,6 +1639,19 @@ void Writer::children(pugi::xml_node node, const char* tag, int depth) {
     }
 }
 
+// Path data, node types, and what path data cannot hold exactly.
+void Writer::addGeometry(std::vector<Attr>& add, const std::vector<SubPath>& subs, const Affine& toDoc) {
+    std::string d;
+    const bool exact = writePathData(d, subs, toDoc.inverse(), toDoc);
+    add.push_back({"d", d});
+    add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
+    if (std::string ends = openEndsText(subs); !ends.empty()) add.push_back({"ambrel:open-ends", ends});
+    if (!exact) {
+        if (std::string points = exactPointsText(d, subs, toDoc); !points.empty())
+            add.push_back({"ambrel:exact-points", points});
+    }
+}
+
 void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     // Current geometry and style.
     const PathStyle* style = &art.style();
@@ -1647,10 +1690,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         if (!id.empty()) add.push_back({"id", id});
         if (std::string members = memberIds(art); !members.empty()) add.push_back({"ambrel:member-ids", members});
         std::vector<SubPath> subs = collect();
-        std::string d;
-        writePathData(d, subs, toDoc.inverse(), toDoc);
-        add.push_back({"d", d});
-        add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
+        addGeometry(add, subs, toDoc);
         fullStyle(add, *style, art, toDoc);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
@@ -1680,16 +1720,15 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     }
     if (!geomSame) {
         std::vector<SubPath> subs = collect();
-        std::string d;
-        writePathData(d, subs, toDoc.inverse(), toDoc);
         if (info->kind == Kind::Shape) {
             tag = "path";
             for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2",
                                   "points"})
                 drop.emplace_back(a);
         }
-        add.push_back({"d", d});
-        add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
+        drop.emplace_back("ambrel:open-ends");
+        drop.emplace_back("ambrel:exact-points");
+        addGeometry(add, subs, toDoc);
     }
     if (!styleSame) {
         const PathStyle& o = src_->styles[info->style];
@@ -1755,7 +1794,8 @@ bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) cons
     const Affine ctm = src_->matrices[info.own] * src_->matrices[info.parentCtm];
     pugi::xml_node node = info.node;
     return elementSubpaths(*src_, node, localName(node.name()), node.attribute("d").value(),
-                           node.attribute("sodipodi:nodetypes").value(), ctm, subs);
+                           node.attribute("sodipodi:nodetypes").value(), node.attribute("ambrel:open-ends").value(),
+                           node.attribute("ambrel:exact-points").value(), ctm, subs);
 }
 
 // Whether art (a path, or a compound's members) has the geometry its element

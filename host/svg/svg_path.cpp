@@ -1,7 +1,9 @@
 #include "host/svg/svg_path.h"
 
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "host/svg/svg_number.h"
 
@@ -230,8 +232,11 @@ bool parsePathData(std::string_view d, const Affine& toDoc, std::vector<SubPath>
 
 namespace {
 
+bool sameBits(RealPoint a, RealPoint b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // One coordinate pair in user units, as short as the round trip allows.
-void appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc) {
+// False when even the full double does not map back to exactly p.
+bool appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc) {
     Point u = Point(p.h, p.v) * toUser;
     char bx[32], by[32];
     auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
@@ -243,25 +248,34 @@ void appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affi
     readBack(bx, rx.ptr, x);
     readBack(by, ry.ptr, y);
     Point back = Point(x, y) * toDoc;
-    if (static_cast<float>(back.x) == p.h && static_cast<float>(back.y) == p.v) {
+    if (sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p)) {
         out.append(bx[0] == '-' && bx[1] == '0' && rx.ptr - bx == 2 ? "0" : std::string_view(bx, rx.ptr - bx));
         out += ' ';
         out.append(by[0] == '-' && by[1] == '0' && ry.ptr - by == 2 ? "0" : std::string_view(by, ry.ptr - by));
-        return;
+        return true;
     }
     appendNumber(out, u.x);
     out += ' ';
     appendNumber(out, u.y);
+    back = u * toDoc;
+    return sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p);
 }
 
 bool straight(const PathSegment& from, const PathSegment& to) {
     return from.out.h == from.p.h && from.out.v == from.p.v && to.in.h == to.p.h && to.in.v == to.p.v;
 }
 
+// A straight edge's handles are read back as their anchors, bit for bit.
+bool straightExactly(const PathSegment& from, const PathSegment& to) {
+    return sameBits(from.out, from.p) && sameBits(to.in, to.p);
+}
+
 }  // namespace
 
-void writePathData(std::string& out, const std::vector<SubPath>& paths, const Affine& toUser,
+bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Affine& toUser,
                    const Affine& toDoc) {
+    bool exact = true;
+    auto point = [&](RealPoint p) { exact = appendPoint(out, p, toUser, toDoc) && exact; };
     bool first = true;
     for (const SubPath& sp : paths) {
         const auto& s = sp.segments;
@@ -269,31 +283,154 @@ void writePathData(std::string& out, const std::vector<SubPath>& paths, const Af
         if (!first) out += ' ';
         first = false;
         out += 'M';
-        appendPoint(out, s[0].p, toUser, toDoc);
+        point(s[0].p);
         for (size_t i = 1; i < s.size(); ++i) {
             if (straight(s[i - 1], s[i])) {
                 out += " L";
+                exact = exact && straightExactly(s[i - 1], s[i]);
             } else {
                 out += " C";
-                appendPoint(out, s[i - 1].out, toUser, toDoc);
+                point(s[i - 1].out);
                 out += ' ';
-                appendPoint(out, s[i].in, toUser, toDoc);
+                point(s[i].in);
                 out += ' ';
             }
-            appendPoint(out, s[i].p, toUser, toDoc);
+            point(s[i].p);
         }
         if (sp.closed) {
             if (!straight(s.back(), s[0])) {
                 out += " C";
-                appendPoint(out, s.back().out, toUser, toDoc);
+                point(s.back().out);
                 out += ' ';
-                appendPoint(out, s[0].in, toUser, toDoc);
+                point(s[0].in);
                 out += ' ';
-                appendPoint(out, s[0].p, toUser, toDoc);
+                point(s[0].p);
+            } else {
+                exact = exact && straightExactly(s.back(), s[0]);
             }
             out += " Z";
         }
     }
+    return exact;
+}
+
+std::string openEndsText(const std::vector<SubPath>& paths) {
+    std::string t;
+    size_t k = 0;  // among the subpaths path data holds: empty ones have no place there
+    for (const SubPath& sp : paths) {
+        const auto& s = sp.segments;
+        if (s.empty()) continue;
+        const size_t index = k++;
+        if (sp.closed) continue;
+        const PathSegment& a = s.front();
+        const PathSegment& b = s.back();
+        if (sameBits(a.in, a.p) && sameBits(b.out, b.p)) continue;
+        if (!t.empty()) t += ';';
+        t += std::to_string(index);
+        for (float v : {a.p.h, a.p.v, a.in.h, a.in.v, b.p.h, b.p.v, b.out.h, b.out.v}) {
+            t += ' ';
+            appendNumber(t, v);
+        }
+    }
+    return t;
+}
+
+bool applyOpenEnds(std::string_view text, std::vector<SubPath>& paths) {
+    const char* p = text.data();
+    const char* const e = p + text.size();
+    while (p != e) {
+        size_t k = 0;
+        auto rk = std::from_chars(p, e, k);
+        if (rk.ec != std::errc()) return false;
+        p = rk.ptr;
+        float v[8];
+        for (float& x : v) {
+            if (p == e || *p != ' ') return false;
+            auto r = std::from_chars(p + 1, e, x);  // floats exactly as written
+            if (r.ec != std::errc() || !std::isfinite(x)) return false;
+            p = r.ptr;
+        }
+        if (p != e && *p++ != ';') return false;
+        if (k >= paths.size() || paths[k].closed || paths[k].segments.empty()) continue;
+        PathSegment& a = paths[k].segments.front();
+        PathSegment& b = paths[k].segments.back();
+        if (!sameBits(a.p, RealPoint{v[0], v[1]}) || !sameBits(b.p, RealPoint{v[4], v[5]})) continue;
+        a.in = {v[2], v[3]};
+        b.out = {v[6], v[7]};
+    }
+    return true;
+}
+
+namespace {
+uint64_t pathDataPrint(std::string_view d) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : d) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+RealPoint& field(PathSegment& s, int f) { return f == 0 ? s.p : f == 1 ? s.in : s.out; }
+}  // namespace
+
+std::string exactPointsText(std::string_view d, const std::vector<SubPath>& paths, const Affine& toDoc) {
+    std::vector<SubPath> back;
+    PathDataError err;
+    if (!parsePathData(d, toDoc, back, err)) return {};
+    applyOpenEnds(openEndsText(paths), back);
+    std::vector<const SubPath*> drawn;
+    for (const SubPath& sp : paths)
+        if (!sp.segments.empty()) drawn.push_back(&sp);
+    if (drawn.size() != back.size()) return {};
+    std::string t;
+    for (size_t k = 0; k < back.size(); ++k) {
+        if (back[k].segments.size() != drawn[k]->segments.size()) return {};
+        for (size_t j = 0; j < back[k].segments.size(); ++j) {
+            PathSegment want = drawn[k]->segments[j];
+            for (int f = 0; f < 3; ++f) {
+                const RealPoint w = field(want, f);
+                if (sameBits(field(back[k].segments[j], f), w)) continue;
+                t += ';';
+                t += std::to_string(k) + ' ' + std::to_string(j) + ' ' + "pio"[f] + ' ';
+                appendNumber(t, w.h);
+                t += ' ';
+                appendNumber(t, w.v);
+            }
+        }
+    }
+    if (t.empty()) return {};
+    char print[17];
+    auto r = std::to_chars(print, print + 16, pathDataPrint(d), 16);
+    return std::string(print, r.ptr) + t;
+}
+
+bool applyExactPoints(std::string_view text, std::string_view d, std::vector<SubPath>& paths) {
+    const char* p = text.data();
+    const char* const e = p + text.size();
+    uint64_t print = 0;
+    auto rp = std::from_chars(p, e, print, 16);
+    if (rp.ec != std::errc()) return false;
+    p = rp.ptr;
+    const bool current = print == pathDataPrint(d);
+    while (p != e) {
+        if (*p++ != ';') return false;
+        size_t k = 0, j = 0;
+        auto rk = std::from_chars(p, e, k);
+        if (rk.ec != std::errc() || rk.ptr == e || *rk.ptr != ' ') return false;
+        auto rj = std::from_chars(rk.ptr + 1, e, j);
+        if (rj.ec != std::errc() || e - rj.ptr < 3 || rj.ptr[0] != ' ' || rj.ptr[2] != ' ') return false;
+        const char* fc = std::strchr("pio", rj.ptr[1]);
+        if (!fc || !*fc) return false;
+        p = rj.ptr + 2;
+        float v[2];
+        for (float& x : v) {
+            if (p == e || *p != ' ') return false;
+            auto r = std::from_chars(p + 1, e, x);
+            if (r.ec != std::errc() || !std::isfinite(x)) return false;
+            p = r.ptr;
+        }
+        // Entries of other path data (edited since) are stale: dropped.
+        if (!current || k >= paths.size() || j >= paths[k].segments.size()) continue;
+        field(paths[k].segments[j], int(fc - "pio")) = {v[0], v[1]};
+    }
+    return true;
 }
 
 bool guessCorner(const PathSegment& s) {

@@ -48,12 +48,36 @@ inline std::string_view trimWsp(std::string_view s) {
 
 // Calls fn(name, value) for each declaration of style="a:b;c:d", in order,
 // both trimmed; declarations without a colon or a name are passed over.
+// Where the declaration starting at pos ends: the next ';' outside quotes and
+// parentheses, as CSS reads it (url(a;b) and 'a;b' are one value). When a
+// quote or parenthesis is never closed, the next ';' (or the end) anyway.
+inline size_t declEnd(std::string_view style, size_t pos) {
+    char quote = 0;
+    int depth = 0;
+    for (size_t i = pos; i < style.size(); ++i) {
+        const char c = style[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (c == ';' && depth == 0) {
+            return i;
+        }
+    }
+    if (quote == 0 && depth == 0) return style.size();
+    const size_t semi = style.find(';', pos);
+    return semi == std::string_view::npos ? style.size() : semi;
+}
+
 template <class Fn>
 void forEachStyleDecl(std::string_view style, Fn&& fn) {
     size_t pos = 0;
     while (pos < style.size()) {
-        size_t semi = style.find(';', pos);
-        if (semi == std::string_view::npos) semi = style.size();
+        size_t semi = declEnd(style, pos);
         std::string_view decl = style.substr(pos, semi - pos);
         size_t colon = decl.find(':');
         if (colon != std::string_view::npos) {

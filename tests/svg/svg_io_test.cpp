@@ -2,6 +2,7 @@
 // node types, colour kinds, round trips and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
+#include "host/svg/svg_style.h"
 
 using namespace amb;
 using namespace amb::host;
@@ -286,6 +288,106 @@ TEST(SvgWrite, GeometrySetBackToTheSameIsWrittenAsRead) {
     EXPECT_EQ(out.find(compound), std::string::npos) << out;
     EXPECT_NE(out.find(rect), std::string::npos);
     EXPECT_NE(out.find(plain), std::string::npos);
+}
+
+// Path data has no place for an open path's first in-handle and last
+// out-handle; they travel in ambrel:open-ends, and only while the path's ends
+// are where they were written.
+TEST(SvgWrite, OpenPathEndHandlesSurvive) {
+    Loaded l = load(page("<g transform=\"rotate(10)\"><path id=\"o\" d=\"M 10 10 L 20 10 20 20\"/>"
+                         "<path id=\"c\" d=\"M 0 0 L 5 0 5 5 Z\"/></g>"));
+    Art* open = l.doc->findById("o");
+    Art* closed = l.doc->findById("c");
+    ASSERT_TRUE(open && closed);
+    PathSegment first = open->segments().front(), last = open->segments().back();
+    first.in = {first.p.h - 3.25f, first.p.v + 1.5f};
+    last.out = {last.p.h + 0.1f, last.p.v};
+    l.doc->setSegment(open, 0, first);
+    l.doc->setSegment(open, open->segments().size() - 1, last);
+    PathSegment c0 = closed->segments().front();  // a closed path's handles are all in its data
+    c0.in = {c0.p.h - 1, c0.p.v};
+    l.doc->setSegment(closed, 0, c0);
+    std::string out = roundTrip(l);  // the same document, handles included
+    EXPECT_EQ(out.find("ambrel:open-ends", out.find("id=\"c\"")), std::string::npos) << out;
+
+    // Edited elsewhere: an entry whose end anchors no longer match is ignored.
+    Loaded stale = load(page("<path id=\"o\" d=\"M 1 1 L 2 2\" ambrel:open-ends=\"0 1 50 0 0 2 98 3 3\"/>",
+                             " xmlns:ambrel=\"urn:ambrel\""));
+    const auto& segs = stale.doc->findById("o")->segments();
+    EXPECT_EQ(segs.front().in.h, segs.front().p.h);
+    EXPECT_EQ(segs.back().out.h, segs.back().p.h);
+    EXPECT_THROW(load(page("<path id=\"o\" d=\"M 1 1 L 2 2\" ambrel:open-ends=\"0 1 x\"/>",
+                           " xmlns:ambrel=\"urn:ambrel\"")),
+                 svg::SvgError);
+}
+
+// An id names the first element that has it: gradients repeating an id (as a
+// copied group's definitions do) are one gradient of the document.
+TEST(SvgRead, GradientsAreCountedOncePerId) {
+    Loaded l = load(page("<defs><linearGradient id=\"a\"/><linearGradient id=\"b\"/><linearGradient id=\"a\"/></defs>"
+                         "<g id=\"grp\"><defs><radialGradient id=\"b\"/></defs><path id=\"p\" d=\"M0 0H10V10Z\"/></g>"));
+    std::vector<std::string> ids = l.doc->gradients();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    Art* copy = l.doc->duplicateArt(l.doc->findById("grp"), {kPlaceAboveAll, nullptr});
+    ASSERT_NE(copy, nullptr);
+    l.doc->transform(copy, RealMatrix{1, 0, 0, 1, 3, 4}, 1, kTransformObjects);
+    roundTrip(l);  // the copy's definitions come along and change nothing
+}
+
+// Declarations split at semicolons outside quotes and parentheses, as CSS
+// reads them; an unclosed quote or parenthesis falls back to the next one.
+TEST(SvgStyle, DeclarationsSplitOutsideQuotesAndParentheses) {
+    using Decls = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* style;
+        Decls want;
+    } cases[] = {
+        {"fill:url(a;b#g) red;stroke:none", {{"fill", "url(a;b#g) red"}, {"stroke", "none"}}},
+        {"font-family:'A;B', \"C;D\";opacity:1", {{"font-family", "'A;B', \"C;D\""}, {"opacity", "1"}}},
+        {"fill:url(a;stroke:red", {{"fill", "url(a"}, {"stroke", "red"}}},
+        {"font-family:'A;stroke:red", {{"font-family", "'A"}, {"stroke", "red"}}},
+        {" fill : red ; ;stroke:blue;", {{"fill", "red"}, {"stroke", "blue"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(svg::parseStyleAttr(c.style), c.want) << c.style;
+}
+
+// A point far smaller than the translation of its user space has no decimal
+// text that maps back to it exactly; ambrel:exact-points carries it, for the
+// path data it was written with only.
+TEST(SvgWrite, PointsPathDataCannotHoldExactlySurvive) {
+    Loaded l = load(page("<g transform=\"translate(1000000 0)\"><path id=\"p\" d=\"M -1000000 50 L -999990 50\"/></g>"));
+    Art* a = l.doc->findById("p");
+    ASSERT_NE(a, nullptr);
+    PathSegment s = a->segments()[0];
+    s.p.h = s.in.h = s.out.h = 1.2345e-7f;
+    l.doc->setSegment(a, 0, s);
+    std::string out = roundTrip(l);
+    const size_t at = out.find("ambrel:exact-points=\"");
+    ASSERT_NE(at, std::string::npos) << out;
+
+    // The same entries under other path data are dropped, not applied.
+    const size_t d = out.find(" d=\"", out.rfind("<path", at)) + 4;
+    std::string edited = out;
+    edited.replace(d, out.find('"', d) - d, "M -1000000 50 L -999990 50");
+    Loaded again = load(edited);
+    EXPECT_EQ(again.doc->findById("p")->segments()[0].p.h, 0.0f);
+    std::string bad = out;
+    bad.insert(out.find('"', at + 21), ";0 0 q 1 2");
+    EXPECT_THROW(load(bad), svg::SvgError);
+}
+
+// Art made after reading never takes an id of content the file keeps.
+TEST(SvgRead, FreshIdsAvoidIdsOfKeptContent) {
+    Loaded l = load(page("<image id=\"art3\" href=\"a.png\" width=\"1\" height=\"1\"/>"
+                         "<g id=\"g\"><desc id=\"art4\">x</desc><path id=\"p\" d=\"M0 0H10V10Z\"/></g>"));
+    Art* copy = l.doc->duplicateArt(l.doc->findById("g"), {kPlaceAboveAll, nullptr});
+    ASSERT_NE(copy, nullptr);
+    for (const Art* a : {copy, copy->firstChild()}) {
+        EXPECT_NE(a->id(), "art3");
+        EXPECT_NE(a->id(), "art4");
+    }
+    roundTrip(l);  // ids as the document has them
 }
 
 TEST(SvgWrite, DocumentMadeInMemory) {
