@@ -563,6 +563,25 @@ public:
         throw SvgError(src_.where(node) + ": " + what);
     }
 
+    // XML allows an attribute once per element; pugixml does not check it.
+    // Pairwise for the few attributes elements have, a set for many.
+    void refuseRepeatedAttributes(pugi::xml_node node) {
+        auto repeated = [&](const char* name) {
+            fail(node, std::string("malformed XML: attribute ") + name + " appears twice");
+        };
+        size_t count = 0;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) ++count;
+        if (count <= 16) {
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+                for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+                    if (std::strcmp(a.name(), b.name()) == 0) repeated(a.name());
+            return;
+        }
+        std::unordered_set<std::string_view> names;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (!names.insert(a.name()).second) repeated(a.name());
+    }
+
     void read();
 
 private:
@@ -741,12 +760,14 @@ void Reader::collectDefs() {
     // list. Counts the elements that may become art, so the tables grow once.
     std::vector<pugi::xml_node> stack{src_.root};
     size_t elements = 0;
+    refuseRepeatedAttributes(src_.root);
     while (!stack.empty()) {
         pugi::xml_node n = stack.back();
         stack.pop_back();
         for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
             if (c.type() != pugi::node_element) continue;
             ++elements;
+            refuseRepeatedAttributes(c);
             const char* name = c.name();
             if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
                 std::string_view local = localName(name);

@@ -424,6 +424,7 @@ TEST(SvgRead, BadInputNamesTheFileAndPlace) {
         {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\""},
         {page("<polygon points=\"0,0 1,x\"/>"), "points offset"},
         {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\""},
+        {page("<g><text id=\"a\" x=\"1\" id=\"b\">t</text></g>"), "<text id=\"a\">: malformed XML: attribute id appears twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
