@@ -152,6 +152,14 @@ inline void appendNumber(std::string& out, float v) {
     out.append(buf, r.ptr);
 }
 
+// Shortest text that reads back as exactly v, "-0" included: for values kept
+// exactly (the ambrel: attributes), where the sign of a zero counts.
+inline void appendExactNumber(std::string& out, float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
 inline std::string numberText(double v) {
     std::string s;
     appendNumber(s, v);

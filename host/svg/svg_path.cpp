@@ -329,7 +329,7 @@ std::string openEndsText(const std::vector<SubPath>& paths) {
         t += std::to_string(index);
         for (float v : {a.p.h, a.p.v, a.in.h, a.in.v, b.p.h, b.p.v, b.out.h, b.out.v}) {
             t += ' ';
-            appendNumber(t, v);
+            appendExactNumber(t, v);
         }
     }
     return t;
@@ -389,9 +389,9 @@ std::string exactPointsText(std::string_view d, const std::vector<SubPath>& path
                 if (sameBits(field(back[k].segments[j], f), w)) continue;
                 t += ';';
                 t += std::to_string(k) + ' ' + std::to_string(j) + ' ' + "pio"[f] + ' ';
-                appendNumber(t, w.h);
+                appendExactNumber(t, w.h);
                 t += ' ';
-                appendNumber(t, w.v);
+                appendExactNumber(t, w.v);
             }
         }
     }

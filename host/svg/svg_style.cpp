@@ -216,7 +216,7 @@ std::string exactColorText(const Color& c) {
     }
     for (int i = 0; i < n; ++i) {
         s += ' ';
-        appendNumber(s, c.c[i]);
+        appendExactNumber(s, c.c[i]);
     }
     return s;
 }

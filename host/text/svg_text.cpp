@@ -640,7 +640,7 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         std::string exact;
         for (float v : {pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty}) {
             if (!exact.empty()) exact += ' ';
-            svg::appendNumber(exact, v);
+            svg::appendExactNumber(exact, v);
         }
         attrInto(out, kMatrixAttr, exact);
     }

@@ -390,6 +390,22 @@ TEST(SvgRead, FreshIdsAvoidIdsOfKeptContent) {
     roundTrip(l);  // ids as the document has them
 }
 
+// Exact values keep the sign of zero: colour components and open ends.
+TEST(SvgWrite, ExactValuesKeepNegativeZero) {
+    Loaded l = load(page("<path id=\"p\" d=\"M 0 0 L 10 0\"/>"));
+    Art* a = l.doc->findById("p");
+    ASSERT_NE(a, nullptr);
+    PathStyle st = a->style();
+    st.fill.color.kind = kFourColor;
+    st.fill.color.c[0] = 0.5f;
+    st.fill.color.c[1] = -0.0f;
+    l.doc->setStyle(a, st);
+    PathSegment s = a->segments()[0];
+    s.in = {-0.0f, 3};
+    l.doc->setSegment(a, 0, s);
+    roundTrip(l);  // compares styles and segments bit for bit
+}
+
 TEST(SvgWrite, DocumentMadeInMemory) {
     Document doc;
     doc.setPageSize(200, 100);
