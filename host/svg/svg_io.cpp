@@ -35,6 +35,7 @@ constexpr const char* kAmbrelNs = "urn:x-ambrel:svg:1";
 constexpr const char* kInkscapeNs = "http://www.inkscape.org/namespaces/inkscape";
 constexpr const char* kSodipodiNs = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 constexpr size_t kMaxSegments = 32767;  // the path suite counts in 16 bits
+constexpr float kMaxCoordinate = 1e12f;  // document points
 
 std::string_view localName(const char* name) {
     std::string_view n(name);
@@ -539,10 +540,11 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
         if (sp.segments.size() > kMaxSegments)
             fail("a subpath with " + std::to_string(sp.segments.size()) + " points, more than the " +
                  std::to_string(kMaxSegments) + " a path can hold");
+        // Beyond a trillion points (finite or not) floats keep no geometry
+        // worth the name: points merge, and written back they read as others.
+        auto inRange = [](RealPoint q) { return std::fabs(q.h) <= kMaxCoordinate && std::fabs(q.v) <= kMaxCoordinate; };
         for (const PathSegment& s : sp.segments)
-            if (!(std::isfinite(s.p.h) && std::isfinite(s.p.v) && std::isfinite(s.in.h) && std::isfinite(s.in.v) &&
-                  std::isfinite(s.out.h) && std::isfinite(s.out.v)))
-                fail("coordinates out of range");
+            if (!(inRange(s.p) && inRange(s.in) && inRange(s.out))) fail("coordinates out of range");
     }
     for (auto& sp : subs)
         for (auto& seg : sp.segments) seg.corner = guessCorner(seg);

@@ -298,7 +298,13 @@ bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Af
             point(s[i].p);
         }
         if (sp.closed) {
-            if (!straight(s.back(), s[0])) {
+            // A straight closing edge is just Z, unless the last segment is a
+            // curve ending on the start anchor: read back, that curve would be
+            // taken for the closing edge. The closing edge is then written as
+            // the curve it also is, which the reader folds into the start.
+            const bool lastCurveOnStart = s.size() > 1 && !straight(s[s.size() - 2], s.back()) &&
+                                          s.back().p.h == s[0].p.h && s.back().p.v == s[0].p.v;
+            if (!straight(s.back(), s[0]) || lastCurveOnStart) {
                 out += " C";
                 point(s.back().out);
                 out += ' ';

@@ -437,6 +437,7 @@ TEST(SvgRead, BadInputNamesTheFileAndPlace) {
         {page("<path d=\"L0 0\"/>"), "must start with a moveto"},
         {page("<path d=\"M0 0 A1 1 0 2 1 5 5\"/>"), "arc flag"},
         {page("<path d=\"M0 0 L1e39 0\"/>"), "out of range"},
+        {page("<g transform=\"translate(0 3e12)\"><path d=\"M0 0 L1 0\"/></g>"), "coordinates out of range"},
         {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\""},
         {page("<polygon points=\"0,0 1,x\"/>"), "points offset"},
         {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\""},
