@@ -406,6 +406,20 @@ TEST(SvgWrite, ExactValuesKeepNegativeZero) {
     roundTrip(l);  // compares styles and segments bit for bit
 }
 
+// A closed path whose last curve ends on its start anchor keeps that curve:
+// read back, it must not be taken for the closing edge.
+TEST(SvgWrite, LastCurveEndingOnTheStartIsKept) {
+    Loaded l = load(page("<path id=\"p\" d=\"M 0 0 L 10 0 20 0 Z\"/>"));
+    Art* a = l.doc->findById("p");
+    ASSERT_NE(a, nullptr);
+    std::vector<PathSegment> segs = a->segments();
+    ASSERT_EQ(segs.size(), 3u);
+    segs[2].p = segs[2].out = segs[0].p;  // the last anchor on the first
+    segs[2].in = {segs[0].p.h + 5, segs[0].p.v + 5};
+    l.doc->setSegments(a, segs);
+    roundTrip(l);  // three segments again
+}
+
 TEST(SvgWrite, DocumentMadeInMemory) {
     Document doc;
     doc.setPageSize(200, 100);
