@@ -430,8 +430,8 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
             }
         }
     }
-    std::string text = svg::writeSvg(s.doc(), s.source.get());
     try {
+        const std::string text = svg::writeSvg(s.doc(), s.source.get());
         // The picture first: a failing render leaves no SVG either.
         if (!o.png.empty()) render::renderPngFile(text, o.width, o.png);
         svg::writeFileAtomically(outPath, text);

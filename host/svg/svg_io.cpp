@@ -1399,7 +1399,7 @@ private:
     }
     std::optional<Affine> placement(const Art& copy) const;
     bool readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const;
-    void addGeometry(std::vector<Attr>& add, const std::vector<SubPath>& subs, const Affine& toDoc);
+    void addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc);
     bool sameGeometry(const Art& art, const NodeInfo& info) const;
     const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
     // Every id the file had, and those written since: new art must not take one.
@@ -1663,7 +1663,14 @@ void Writer::children(pugi::xml_node node, const char* tag, int depth) {
 }
 
 // Path data, node types, and what path data cannot hold exactly.
-void Writer::addGeometry(std::vector<Attr>& add, const std::vector<SubPath>& subs, const Affine& toDoc) {
+void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs,
+                         const Affine& toDoc) {
+    // What the reader would refuse is not written.
+    for (const SubPath& sp : subs)
+        for (const PathSegment& s : sp.segments)
+            for (RealPoint q : {s.p, s.in, s.out})
+                if (!(std::fabs(q.h) <= kMaxCoordinate && std::fabs(q.v) <= kMaxCoordinate))
+                    throw SvgError("art '" + art.id() + "': coordinates out of range (beyond 1e12 pt)");
     std::string d;
     const bool exact = writePathData(d, subs, toDoc.inverse(), toDoc);
     add.push_back({"d", d});
@@ -1713,7 +1720,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         if (!id.empty()) add.push_back({"id", id});
         if (std::string members = memberIds(art); !members.empty()) add.push_back({"ambrel:member-ids", members});
         std::vector<SubPath> subs = collect();
-        addGeometry(add, subs, toDoc);
+        addGeometry(add, art, subs, toDoc);
         fullStyle(add, *style, art, toDoc);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
@@ -1751,7 +1758,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         }
         drop.emplace_back("ambrel:open-ends");
         drop.emplace_back("ambrel:exact-points");
-        addGeometry(add, subs, toDoc);
+        addGeometry(add, art, subs, toDoc);
     }
     if (!styleSame) {
         const PathStyle& o = src_->styles[info->style];

@@ -38,7 +38,8 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
 SvgSourcePtr readSvgFile(const std::string& path, Document& doc);
 
 // `source` may be null (a document made in memory): the page becomes the
-// viewBox in points.
+// viewBox in points. Throws SvgError for art the reader would refuse
+// (coordinates beyond 1e12 pt).
 std::string writeSvg(const Document& doc, const SvgSource* source);
 
 // Writes through a temporary file in the same folder and a rename, so a failed

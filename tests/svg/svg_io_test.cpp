@@ -420,6 +420,22 @@ TEST(SvgWrite, LastCurveEndingOnTheStartIsKept) {
     roundTrip(l);  // three segments again
 }
 
+// What the reader would refuse is not written: a clear error instead.
+TEST(SvgWrite, CoordinatesOutOfRangeAreNotWritten) {
+    Loaded l = load(page("<path id=\"p\" d=\"M 0 0 L 10 0\"/>"));
+    Art* a = l.doc->findById("p");
+    ASSERT_NE(a, nullptr);
+    PathSegment s = a->segments()[1];
+    s.p.h = s.in.h = s.out.h = 2e12f;
+    l.doc->setSegment(a, 1, s);
+    try {
+        svg::writeSvg(*l.doc, l.src.get());
+        ADD_FAILURE() << "written";
+    } catch (const svg::SvgError& e) {
+        EXPECT_NE(std::string(e.what()).find("art 'p': coordinates out of range"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SvgWrite, DocumentMadeInMemory) {
     Document doc;
     doc.setPageSize(200, 100);
