@@ -434,6 +434,15 @@ TEST(SvgWrite, CoordinatesOutOfRangeAreNotWritten) {
     } catch (const svg::SvgError& e) {
         EXPECT_NE(std::string(e.what()).find("art 'p': coordinates out of range"), std::string::npos) << e.what();
     }
+    // In range in the document, but beyond doubles in the user units of a
+    // group that shrinks its content.
+    Loaded tiny = load(page("<g transform=\"scale(1e-300)\"><path id=\"q\" d=\"M 0 0 L 1e300 0\"/></g>"));
+    Art* q = tiny.doc->findById("q");
+    ASSERT_NE(q, nullptr);
+    s = q->segments()[1];
+    s.p.h = s.in.h = s.out.h = 1e10f;
+    tiny.doc->setSegment(q, 1, s);
+    EXPECT_THROW(svg::writeSvg(*tiny.doc, tiny.src.get()), svg::SvgError);
 }
 
 TEST(SvgWrite, DocumentMadeInMemory) {
