@@ -242,11 +242,14 @@ std::string_view firstFamily(std::string_view v) {
     return first;
 }
 
-// A family the host's font names can hold (':' parts them) and a style
-// declaration can carry.
+// A family the host's font names can hold (':' parts them) and a quoted
+// family in a style declaration can carry (inherited ones too: the text is
+// written with its family on its own elements).
 bool writableFamily(pugi::xml_node node) {
     const std::string v = property(node, "font-family");
-    return trim(v).empty() || firstFamily(v).find_first_of(":;") == std::string_view::npos;
+    if (trim(v).empty()) return true;
+    const std::string_view first = firstFamily(v);
+    return first.find_first_of(":;'\"()\\") == std::string_view::npos && xmlText(first);
 }
 
 bool plainElement(pugi::xml_node node) {

@@ -125,6 +125,13 @@ TEST_F(SvgTextTest, WhichElementsAreModelled) {
         EXPECT_EQ(isModelledText(parse(std::string("<svg>") + c.svg + "</svg>")), c.modelled);
     }
     EXPECT_FALSE(isModelledText(parse("<svg><g font-family='a:b'><text>A</text></g></svg>").first_child()));
+    // Inherited families are written on the text's own elements: what a quoted
+    // family there cannot carry keeps the text out of the model too.
+    for (const char* family : {"\xFFx", "a(b", "a\\b", "a\"b"}) {
+        SCOPED_TRACE(family);
+        const std::string svg = std::string("<svg><g style='font-family:") + family + "'><text>A</text></g></svg>";
+        EXPECT_FALSE(isModelledText(parse(svg).first_child()));
+    }
     // Spans nested without end are refused, not followed down the stack.
     std::string deep = "<svg><text x='1' y='2'>";
     for (int i = 0; i < 100000; ++i) deep += "<tspan>";
