@@ -248,7 +248,9 @@ bool appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affi
     readBack(bx, rx.ptr, x);
     readBack(by, ry.ptr, y);
     Point back = Point(x, y) * toDoc;
-    if (sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p)) {
+    // Beyond float range the short text is "inf": never the text to write.
+    const bool shortFinite = std::isfinite(static_cast<float>(u.x)) && std::isfinite(static_cast<float>(u.y));
+    if (shortFinite && sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p)) {
         out.append(bx[0] == '-' && bx[1] == '0' && rx.ptr - bx == 2 ? "0" : std::string_view(bx, rx.ptr - bx));
         out += ' ';
         out.append(by[0] == '-' && by[1] == '0' && ry.ptr - by == 2 ? "0" : std::string_view(by, ry.ptr - by));

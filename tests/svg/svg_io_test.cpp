@@ -443,6 +443,17 @@ TEST(SvgWrite, CoordinatesOutOfRangeAreNotWritten) {
     s.p.h = s.in.h = s.out.h = 1e10f;
     tiny.doc->setSegment(q, 1, s);
     EXPECT_THROW(svg::writeSvg(*tiny.doc, tiny.src.get()), svg::SvgError);
+
+    // User units beyond float range (a view box 1e112 high) are written as the
+    // doubles they are, never as "inf".
+    Loaded tall = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"148mm\" "
+                       "viewBox=\"0 0 210 1.4e112\"><rect id=\"t\" width=\"200\" height=\"138\" x=\"5\" y=\"5\"/></svg>");
+    Art* t = tall.doc->findById("t");
+    ASSERT_NE(t, nullptr);
+    s = t->segments()[0];
+    s.p.h += 1;
+    tall.doc->setSegment(t, 0, s);
+    EXPECT_EQ(roundTrip(tall).find("inf"), std::string::npos);
 }
 
 TEST(SvgWrite, DocumentMadeInMemory) {
