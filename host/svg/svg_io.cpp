@@ -1362,11 +1362,17 @@ private:
         }
         // The copy takes an id of its own (ids deeper inside stay, for the
         // references among them), and the transform of the move where it draws.
+        // Definitions keep their ids: a copy of a gradient is the same gradient
+        // (the first element with an id is the one references find).
         std::vector<Attr> add;
         std::vector<std::string> drop;
-        if (const char* id = node.attribute("id").value(); *id) add.push_back({"id", uniqueId(id)});
         std::string_view name = localName(node.name());
-        bool draws = name != "desc" && name != "title" && name != "metadata" && name != "style" && name != "script";
+        const bool definition = name == "defs" || name == "linearGradient" || name == "radialGradient" ||
+                                name == "pattern" || name == "clipPath" || name == "mask" || name == "marker" ||
+                                name == "symbol" || name == "filter";
+        if (const char* id = node.attribute("id").value(); *id && !definition) add.push_back({"id", uniqueId(id)});
+        bool draws = !definition && name != "desc" && name != "title" && name != "metadata" && name != "style" &&
+                     name != "script";
         Affine own = Affine::identity();
         if (!scope->identity && draws && parseTransform(node.attribute("transform").value(), own)) {
             drop.emplace_back("transform");

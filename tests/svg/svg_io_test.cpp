@@ -325,10 +325,11 @@ TEST(SvgWrite, OpenPathEndHandlesSurvive) {
 // copied group's definitions do) are one gradient of the document.
 TEST(SvgRead, GradientsAreCountedOncePerId) {
     Loaded l = load(page("<defs><linearGradient id=\"a\"/><linearGradient id=\"b\"/><linearGradient id=\"a\"/></defs>"
-                         "<g id=\"grp\"><defs><radialGradient id=\"b\"/></defs><path id=\"p\" d=\"M0 0H10V10Z\"/></g>"));
+                         "<g id=\"grp\"><defs><radialGradient id=\"b\"/></defs><linearGradient id=\"c\"/>"
+                         "<path id=\"p\" d=\"M0 0H10V10Z\"/></g>"));
     std::vector<std::string> ids = l.doc->gradients();
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c"}));
     Art* copy = l.doc->duplicateArt(l.doc->findById("grp"), {kPlaceAboveAll, nullptr});
     ASSERT_NE(copy, nullptr);
     l.doc->transform(copy, RealMatrix{1, 0, 0, 1, 3, 4}, 1, kTransformObjects);
