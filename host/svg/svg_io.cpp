@@ -338,6 +338,11 @@ bool readPaint(std::string_view value, InhPaint& out) {
     if (v.size() > 4 && v.substr(0, 4) == "url(") {
         size_t close = v.find(')');
         if (close == std::string_view::npos) return false;
+        // A fallback after the reference is a paint of its own (a colour, none).
+        if (std::string_view fallback = trimWsp(v.substr(close + 1)); !fallback.empty()) {
+            Paint p;
+            if (!parsePaint(fallback, p) || p.type == Paint::Type::Url) return false;
+        }
         std::string_view ref = trimWsp(v.substr(4, close - 4));
         if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
         if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);

@@ -457,6 +457,15 @@ TEST(SvgWrite, CoordinatesOutOfRangeAreNotWritten) {
     EXPECT_EQ(roundTrip(tall).find("inf"), std::string::npos);
 }
 
+// A paint server reference may name a fallback paint; it is kept with it.
+TEST(SvgRead, UrlPaintsTakeAFallbackPaint) {
+    Loaded l = load(page("<defs><linearGradient id=\"g\"/></defs>"
+                         "<path id=\"p\" d=\"M0 0H1V1Z\" fill=\"url(#g) #ccbbaa\"/>"
+                         "<path id=\"q\" d=\"M0 0H1V1Z\" style=\"fill:url(#g) none\"/>"));
+    for (const char* id : {"p", "q"}) EXPECT_EQ(l.doc->findById(id)->style().fill.color.kind, kGradientColor) << id;
+    roundTrip(l);
+}
+
 TEST(SvgWrite, DocumentMadeInMemory) {
     Document doc;
     doc.setPageSize(200, 100);
@@ -492,6 +501,7 @@ TEST(SvgRead, BadInputNamesTheFileAndPlace) {
         {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\""},
         {page("<polygon points=\"0,0 1,x\"/>"), "points offset"},
         {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\""},
+        {page("<path d=\"M0 0\" fill=\"url(#g) 10,10;stroke:red\"/>"), "paint \"url(#g) 10,10;stroke:red\""},
         {page("<g><text id=\"a\" x=\"1\" id=\"b\">t</text></g>"), "<text id=\"a\">: malformed XML: attribute id appears twice"},
     };
     for (const Case& c : cases) {
