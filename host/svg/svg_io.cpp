@@ -43,6 +43,26 @@ std::string_view localName(const char* name) {
     return n;
 }
 
+// fn(id) for every element with an id in the trees of the given nodes, the
+// nodes included.
+template <class Fn>
+void forEachElementId(std::vector<pugi::xml_node> stack, Fn&& fn) {
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        if (n.type() != pugi::node_element) continue;
+        if (const char* id = n.attribute("id").value(); *id) fn(id);
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) stack.push_back(c);
+    }
+}
+
+// The root's children, where the walks over the file's ids start.
+std::vector<pugi::xml_node> childrenOf(pugi::xml_node node) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) out.push_back(c);
+    return out;
+}
+
 enum class Kind { Group, Path, Shape, Compound, Text };
 
 // What the writer needs of an element the document came from. One per art
@@ -628,16 +648,7 @@ private:
     const std::unordered_set<std::string_view>& fileIds() {
         if (!fileIdsReady_) {
             fileIdsReady_ = true;
-            std::vector<pugi::xml_node> stack{src_.root};
-            while (!stack.empty()) {
-                pugi::xml_node n = stack.back();
-                stack.pop_back();
-                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                    if (c.type() != pugi::node_element) continue;
-                    if (const char* id = c.attribute("id").value(); *id) fileIds_.insert(id);
-                    if (c.first_child()) stack.push_back(c);
-                }
-            }
+            forEachElementId(childrenOf(src_.root), [&](const char* id) { fileIds_.insert(id); });
         }
         return fileIds_;
     }
@@ -1250,14 +1261,7 @@ void Reader::read() {
     }
     // Ids in content kept as it is are not the document's: art made later
     // (copies, new art) must not take them, or the writer would rename it.
-    std::vector<pugi::xml_node> inKept(src_.kept.begin(), src_.kept.end());
-    while (!inKept.empty()) {
-        pugi::xml_node n = inKept.back();
-        inKept.pop_back();
-        if (n.type() != pugi::node_element) continue;
-        if (const char* id = n.attribute("id").value(); *id) doc_.reserveId(id);
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) inKept.push_back(c);
-    }
+    forEachElementId(src_.kept, [&](const char* id) { doc_.reserveId(id); });
 }
 
 }  // namespace
@@ -1415,18 +1419,8 @@ private:
     const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
     // Every id the file had, and those written since: new art must not take one.
     std::unordered_set<std::string>& ids() {
-        if (!idsReady_ && src_ && src_->root) {
-            std::vector<pugi::xml_node> stack{src_->root};
-            while (!stack.empty()) {
-                pugi::xml_node n = stack.back();
-                stack.pop_back();
-                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                    if (c.type() != pugi::node_element) continue;
-                    if (const char* id = c.attribute("id").value(); *id) ids_.insert(id);
-                    if (c.first_child()) stack.push_back(c);
-                }
-            }
-        }
+        if (!idsReady_ && src_ && src_->root)
+            forEachElementId(childrenOf(src_->root), [&](const char* id) { ids_.insert(id); });
         idsReady_ = true;
         return ids_;
     }

@@ -343,6 +343,22 @@ std::string openEndsText(const std::vector<SubPath>& paths) {
     return t;
 }
 
+namespace {
+// N finite floats, each after one blank, exactly as written (not through
+// doubles); p moves past them.
+template <size_t N>
+bool readFloats(const char*& p, const char* e, float (&v)[N]) {
+    for (float& x : v) {
+        if (p == e || *p != ' ') return false;
+        auto r = std::from_chars(p + 1, e, x);
+        if (r.ec != std::errc() || !std::isfinite(x)) return false;
+        p = r.ptr;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool applyOpenEnds(std::string_view text, std::vector<SubPath>& paths) {
     const char* p = text.data();
     const char* const e = p + text.size();
@@ -352,12 +368,7 @@ bool applyOpenEnds(std::string_view text, std::vector<SubPath>& paths) {
         if (rk.ec != std::errc()) return false;
         p = rk.ptr;
         float v[8];
-        for (float& x : v) {
-            if (p == e || *p != ' ') return false;
-            auto r = std::from_chars(p + 1, e, x);  // floats exactly as written
-            if (r.ec != std::errc() || !std::isfinite(x)) return false;
-            p = r.ptr;
-        }
+        if (!readFloats(p, e, v)) return false;
         if (p != e && *p++ != ';') return false;
         if (k >= paths.size() || paths[k].closed || paths[k].segments.empty()) continue;
         PathSegment& a = paths[k].segments.front();
@@ -428,12 +439,7 @@ bool applyExactPoints(std::string_view text, std::string_view d, std::vector<Sub
         if (!fc || !*fc) return false;
         p = rj.ptr + 2;
         float v[2];
-        for (float& x : v) {
-            if (p == e || *p != ' ') return false;
-            auto r = std::from_chars(p + 1, e, x);
-            if (r.ec != std::errc() || !std::isfinite(x)) return false;
-            p = r.ptr;
-        }
+        if (!readFloats(p, e, v)) return false;
         // Entries of other path data (edited since) are stale: dropped.
         if (!current || k >= paths.size() || j >= paths[k].segments.size()) continue;
         field(paths[k].segments[j], int(fc - "pio")) = {v[0], v[1]};
