@@ -655,7 +655,7 @@ inline void Journal::prefetchTarget(uintptr_t op) {
     }
 }
 
-void Journal::replayBackward() {
+void Journal::undo() {
     const size_t n = ops_.size();
     for (size_t i = n; i-- > 0;) {
         if (i >= 2 * kAhead) prefetchRecord(ops_[i - 2 * kAhead]);
@@ -666,9 +666,6 @@ void Journal::replayBackward() {
     }
 }
 
-void Journal::undo() { replayBackward(); }
-
-void Journal::revert() { replayBackward(); }
 
 void Journal::redo() {
     const size_t n = ops_.size();

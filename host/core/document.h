@@ -526,8 +526,6 @@ public:
     size_t size() const { return ops_.size(); }
     uint64_t generation() const { return generation_; }
     void undo();  // back to the state when the journal started
-    // As undo, for a journal that is cleared next (no redo).
-    void revert();
     void redo();  // forward again
     void clear(); // forget the entries (and let unreferenced art go)
 
@@ -562,7 +560,6 @@ private:
     void saveTags(Art* art, SharedTags saved);
     void saveAttr(Art* art);
     void flip(uintptr_t op);
-    void replayBackward();
     void prefetchTarget(uintptr_t op);
 
     Document& doc_;
