@@ -1673,18 +1673,15 @@ void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vect
     // What the reader would refuse, or no number can say, is not written.
     if (toDoc.singular())
         throw SvgError("art '" + art.id() + "': its parent's transform flattens it; its geometry cannot be written");
-    const Affine toUser = toDoc.inverse();
     for (const SubPath& sp : subs)
         for (const PathSegment& s : sp.segments)
-            for (RealPoint q : {s.p, s.in, s.out}) {
+            for (RealPoint q : {s.p, s.in, s.out})
                 if (!(std::fabs(q.h) <= kMaxCoordinate && std::fabs(q.v) <= kMaxCoordinate))
                     throw SvgError("art '" + art.id() + "': coordinates out of range (beyond 1e12 pt)");
-                const Point u = Point(q.h, q.v) * toUser;
-                if (!std::isfinite(u.x) || !std::isfinite(u.y))
-                    throw SvgError("art '" + art.id() + "': coordinates out of range in the user units of its parent");
-            }
     std::string d;
-    const bool exact = writePathData(d, subs, toUser, toDoc);
+    bool finite = true;
+    const bool exact = writePathData(d, subs, toDoc.inverse(), toDoc, &finite);
+    if (!finite) throw SvgError("art '" + art.id() + "': coordinates out of range in the user units of its parent");
     add.push_back({"d", d});
     add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
     if (std::string ends = openEndsText(subs); !ends.empty()) add.push_back({"ambrel:open-ends", ends});

@@ -236,8 +236,9 @@ bool sameBits(RealPoint a, RealPoint b) { return std::memcmp(&a, &b, sizeof a) =
 
 // One coordinate pair in user units, as short as the round trip allows.
 // False when even the full double does not map back to exactly p.
-bool appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc) {
+bool appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc, bool& finite) {
     Point u = Point(p.h, p.v) * toUser;
+    if (!std::isfinite(u.x) || !std::isfinite(u.y)) finite = false;
     char bx[32], by[32];
     auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
     auto ry = std::to_chars(by, by + 32, static_cast<float>(u.y));
@@ -275,9 +276,10 @@ bool straightExactly(const PathSegment& from, const PathSegment& to) {
 }  // namespace
 
 bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Affine& toUser,
-                   const Affine& toDoc) {
+                   const Affine& toDoc, bool* finite) {
     bool exact = true;
-    auto point = [&](RealPoint p) { exact = appendPoint(out, p, toUser, toDoc) && exact; };
+    bool allFinite = true;
+    auto point = [&](RealPoint p) { exact = appendPoint(out, p, toUser, toDoc, allFinite) && exact; };
     bool first = true;
     for (const SubPath& sp : paths) {
         const auto& s = sp.segments;
@@ -319,6 +321,7 @@ bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Af
             out += " Z";
         }
     }
+    if (finite) *finite = allFinite;
     return exact;
 }
 

@@ -36,9 +36,11 @@ bool parsePathData(std::string_view d, const Affine& toDoc, std::vector<SubPath>
 // folds back into the first segment. Numbers are the shortest text that maps
 // back to the same float document coordinates. False when some point does
 // not map back exactly (a coordinate far smaller than the translation of its
-// user space); exactPointsText then says what the data cannot.
+// user space); exactPointsText then says what the data cannot. `finite` (if
+// given) is set false when some point has no finite user coordinates: such
+// data is not to be written.
 bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Affine& toUser,
-                   const Affine& toDoc);
+                   const Affine& toDoc, bool* finite = nullptr);
 
 // Inkscape node types: one character per anchor, and for a closed subpath one
 // more repeating the first. Returns false (flags untouched) when the string does

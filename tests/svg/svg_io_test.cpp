@@ -444,6 +444,13 @@ TEST(SvgWrite, CoordinatesOutOfRangeAreNotWritten) {
     s.p.h = s.in.h = s.out.h = 1e10f;
     tiny.doc->setSegment(q, 1, s);
     EXPECT_THROW(svg::writeSvg(*tiny.doc, tiny.src.get()), svg::SvgError);
+    Loaded squeezed = load(page("<g transform=\"scale(1e-300 1e300)\"><path id=\"q\" d=\"M 0 0 L 1e300 0\"/></g>"));
+    q = squeezed.doc->findById("q");
+    ASSERT_NE(q, nullptr);
+    s = q->segments()[1];
+    s.p.h = s.in.h = s.out.h = 1e10f;
+    squeezed.doc->setSegment(q, 1, s);
+    EXPECT_THROW(svg::writeSvg(*squeezed.doc, squeezed.src.get()), svg::SvgError);
 
     // User units beyond float range (a view box 1e112 high) are written as the
     // doubles they are, never as "inf".
