@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -82,11 +83,24 @@ struct NodeInfo {
 };
 
 // A path made from an element and the version of its geometry then: while
-// the version is the same, so is the geometry.
+// the version is the same, so is the geometry. The fingerprint of that
+// geometry tells most changed paths from unchanged ones without reading the
+// element again.
 struct SubInfo {
     ArtHandle art;
     uint64_t geometryVersion;
+    uint64_t print;
 };
+
+uint64_t geometryPrint(const Art& a) {
+    uint64_t h = 0xcbf29ce484222325ull ^ (a.closed() ? 1 : 0);
+    auto mix = [&h](float v) { h = (h ^ std::bit_cast<uint32_t>(v)) * 0x100000001b3ull; };
+    for (const PathSegment& s : a.segments()) {
+        for (float v : {s.p.h, s.p.v, s.in.h, s.in.v, s.out.h, s.out.v}) mix(v);
+        h = (h ^ static_cast<uint64_t>(s.corner)) * 0x100000001b3ull;
+    }
+    return h;
+}
 
 // A placement matrix exactly (bit for bit, "-0" included), and back.
 std::string matrixText(const RealMatrix& m) {
@@ -990,7 +1004,7 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
         doc_.setSegments(a, std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
         doc_.setClosed(a, sp.closed);
         doc_.setStyle(a, style);
-        src_.subs.push_back({a->handle(), a->geometryVersion()});
+        src_.subs.push_back({a->handle(), a->geometryVersion(), geometryPrint(*a)});
     };
     if (subs.size() == 1) {
         fill(art, subs[0]);
@@ -1842,9 +1856,10 @@ bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) cons
 // had then, else by reading the element again.
 bool Writer::sameGeometry(const Art& art, const NodeInfo& info) const {
     const SubInfo* read = src_->subs.data() + info.firstSub;
-    bool untouched = true;
+    bool untouched = true, printsMatch = true;
     auto check = [&](const Art& a) {
         untouched = untouched && a.handle() == read->art && a.geometryVersion() == read->geometryVersion;
+        printsMatch = printsMatch && (untouched || geometryPrint(a) == read->print);
         ++read;
     };
     if (art.type() == kCompoundPathArt) {
@@ -1854,6 +1869,7 @@ bool Writer::sameGeometry(const Art& art, const NodeInfo& info) const {
         check(art);
     }
     if (untouched) return true;
+    if (!printsMatch) return false;  // surely changed: no need to read the element again
     std::vector<SubPath> subs;
     if (!readGeometry(info, subs) || subs.size() != info.subCount) return false;
     auto sub = subs.begin();
