@@ -3,8 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -92,15 +94,17 @@ struct SubInfo {
     uint64_t print;
 };
 
-uint64_t geometryPrint(const Art& a) {
-    uint64_t h = 0xcbf29ce484222325ull ^ (a.closed() ? 1 : 0);
+uint64_t geometryPrint(const std::vector<PathSegment>& segments, bool closed) {
+    uint64_t h = 0xcbf29ce484222325ull ^ (closed ? 1 : 0);
     auto mix = [&h](float v) { h = (h ^ std::bit_cast<uint32_t>(v)) * 0x100000001b3ull; };
-    for (const PathSegment& s : a.segments()) {
+    for (const PathSegment& s : segments) {
         for (float v : {s.p.h, s.p.v, s.in.h, s.in.v, s.out.h, s.out.v}) mix(v);
         h = (h ^ static_cast<uint64_t>(s.corner)) * 0x100000001b3ull;
     }
     return h;
 }
+
+uint64_t geometryPrint(const Art& a) { return geometryPrint(a.segments(), a.closed()); }
 
 // A placement matrix exactly (bit for bit, "-0" included), and back.
 std::string matrixText(const RealMatrix& m) {
@@ -598,7 +602,7 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
 
 class Reader {
 public:
-    Reader(SvgSource& src, Document& doc) : src_(src), doc_(doc) {}
+    Reader(SvgSource& src, Document& doc, unsigned threads) : src_(src), doc_(doc), threads_(threads) {}
 
     [[noreturn]] void fail(pugi::xml_node node, const std::string& what) {
         throw SvgError(src_.where(node) + ": " + what);
@@ -642,6 +646,8 @@ private:
 
     void page();
     void collectDefs();
+    void runAhead();
+    void aheadOf(size_t first, size_t last, std::exception_ptr& repeated);
     void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
     void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                       const Inherited& inh);
@@ -669,6 +675,38 @@ private:
 
     SvgSource& src_;
     Document& doc_;
+    unsigned threads_;  // 0: as many as the machine has, up to 8
+    // Work on single elements that needs nothing from the rest of the file,
+    // done before the walk, on several threads for large files: the check
+    // for repeated attributes, and the geometry of the paths and shapes the
+    // walk will read, in the user space the walk will give them.
+    struct Ahead {
+        pugi::xml_node node;
+        int32_t geometry = -1;  // geometry_ index; -1: not read as art
+    };
+    struct Geometry {
+        pugi::xml_node node;
+        uint32_t ctm = 0;  // aheadCtms_ index
+        bool draws = false;
+        std::vector<SubPath> subs;  // each of exact size, to be moved into art
+        std::vector<uint64_t> prints;
+        std::exception_ptr error;
+    };
+    std::vector<Ahead> ahead_;  // every element, in document order
+    std::vector<Geometry> geometry_;  // in document order
+    std::vector<Affine> aheadCtms_;
+    size_t nextGeometry_ = 0;
+    // The geometry decoded ahead for node if the walk gives it the same
+    // matrix; null when there is none (then the walk decodes it itself).
+    Geometry* aheadGeometry(pugi::xml_node node, const Affine& ctm) {
+        // Names lie in the parsed text, so their addresses follow document order.
+        const std::less<const char*> before;
+        const char* key = node.name();
+        while (nextGeometry_ < geometry_.size() && before(geometry_[nextGeometry_].node.name(), key)) ++nextGeometry_;
+        if (nextGeometry_ == geometry_.size() || geometry_[nextGeometry_].node != node) return nullptr;
+        Geometry& g = geometry_[nextGeometry_++];
+        return std::memcmp(&aheadCtms_[g.ctm], &ctm, sizeof ctm) == 0 ? &g : nullptr;
+    }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
     std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
     std::unordered_set<std::string_view> fileIds_;
@@ -788,40 +826,73 @@ void Reader::page() {
 }
 
 void Reader::collectDefs() {
-    // Paint servers anywhere in the file; ids also feed the document's gradient
-    // list. Counts the elements that may become art, so the tables grow once.
-    std::vector<pugi::xml_node> stack{src_.root};
+    // One walk over every element in document order: paint servers anywhere
+    // (their ids also feed the document's gradient list), the count of
+    // elements that may become art (so the tables grow once), and the work
+    // that can be done ahead. Geometry is decoded ahead for the paths and
+    // shapes under the root's groups, each with the matrix the walk gives it.
+    struct Item {
+        pugi::xml_node node;
+        int32_t ctm;  // aheadCtms_ index of the user space it is in; -1: not walked as art
+        int depth;
+    };
+    std::vector<Item> stack{{src_.root, -1, 0}};
+    aheadCtms_.assign(1, src_.rootCtm);
     size_t elements = 0;
-    refuseRepeatedAttributes(src_.root);
+    auto& gradients = doc_.gradients();
     while (!stack.empty()) {
-        pugi::xml_node n = stack.back();
+        const Item it = stack.back();
         stack.pop_back();
-        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
-            if (c.type() != pugi::node_element) continue;
+        const pugi::xml_node c = it.node;
+        Ahead& a = ahead_.emplace_back();
+        a.node = c;
+        const std::string_view local = localName(c.name());
+        int32_t inner = -1;  // the user space of its children, where the walk goes into them
+        if (c == src_.root) {
+            inner = 0;
+        } else {
             ++elements;
-            refuseRepeatedAttributes(c);
             const char* name = c.name();
             if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
-                std::string_view local = localName(name);
                 if (local == "linearGradient" || local == "radialGradient" || local == "pattern") {
-                    if (const char* id = c.attribute("id").value(); *id && c.attribute("ambrel:copy-of"))
-                        placedCopies_.insert(id);
                     if (const char* id = c.attribute("id").value(); *id) {
-                        if (local == "pattern") {
-                            urlKinds_[id] = kPatternColor;
-                        } else {
-                            urlKinds_[id] = kGradientColor;
-                            if (!c.attribute("ambrel:copy-of")) doc_.gradients().push_back(id);  // not our copies
-                        }
+                        const bool placed = c.attribute("ambrel:copy-of");
+                        if (placed) placedCopies_.insert(id);
+                        // The first of elements repeating an id is the one it names.
+                        if (urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor).second &&
+                            local != "pattern" && !placed)
+                            gradients.push_back(id);  // not our copies
                     }
                 }
             }
-            if (c.first_child()) stack.push_back(c);
+            const bool group = local == "g" || local == "a";
+            const bool shape = local == "path" || local == "rect" || local == "circle" || local == "ellipse" ||
+                               local == "line" || local == "polyline" || local == "polygon";
+            Affine own = Affine::identity();
+            if (it.ctm >= 0 && (group || shape) && it.depth <= kMaxNesting) {
+                const char* t = c.attribute("transform").value();
+                if (!*t || parseTransform(t, own)) {
+                    const Affine ctm = own * aheadCtms_[static_cast<size_t>(it.ctm)];
+                    if (ctm == aheadCtms_.back()) {
+                        inner = static_cast<int32_t>(aheadCtms_.size() - 1);
+                    } else {
+                        inner = static_cast<int32_t>(aheadCtms_.size());
+                        aheadCtms_.push_back(ctm);
+                    }
+                    if (shape) {
+                        a.geometry = static_cast<int32_t>(geometry_.size());
+                        geometry_.push_back({c, static_cast<uint32_t>(inner)});
+                        inner = -1;
+                    }
+                }
+            }
         }
+        const size_t mark = stack.size();
+        for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling())
+            if (k.type() == pugi::node_element) stack.push_back({k, inner, it.depth + 1});
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
     }
     // Each id once: elements repeating an id (a copied group's definitions) add nothing.
-    auto& gradients = doc_.gradients();
-    std::reverse(gradients.begin(), gradients.end());
     std::unordered_set<std::string> seen;
     size_t kept = 0;
     for (size_t i = 0; i < gradients.size(); ++i)
@@ -833,6 +904,55 @@ void Reader::collectDefs() {
     doc_.reserveArt(elements);
     src_.arts.reserve(doc_.artCount() + elements + 1);
     src_.subs.reserve(elements);
+    runAhead();
+}
+
+void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
+    for (size_t i = first; i < last; ++i) {
+        const Ahead& a = ahead_[i];
+        if (!repeated) {
+            try {
+                refuseRepeatedAttributes(a.node);
+            } catch (...) {
+                repeated = std::current_exception();
+            }
+        }
+        if (a.geometry < 0) continue;
+        Geometry& g = geometry_[static_cast<size_t>(a.geometry)];
+        try {
+            const ElementAttrs at(g.node);
+            g.draws = elementSubpaths(src_, g.node, localName(g.node.name()), at.d, at.nodetypes, at.openEnds,
+                                      at.exactPoints, aheadCtms_[g.ctm], g.subs);
+            for (SubPath& sp : g.subs) {
+                sp.segments.shrink_to_fit();  // art keeps them as they are
+                g.prints.push_back(geometryPrint(sp.segments, sp.closed));
+            }
+        } catch (...) {
+            g.error = std::current_exception();
+        }
+    }
+}
+
+void Reader::runAhead() {
+    // Runs of elements in document order; the first repeated attribute in
+    // the file is the one reported, before anything the walk finds.
+    constexpr size_t kRun = 512;
+    const size_t runs = (ahead_.size() + kRun - 1) / kRun;
+    std::vector<std::exception_ptr> repeated(runs);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs;)
+            aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), repeated[r]);
+    };
+    unsigned threads = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    threads = static_cast<unsigned>(std::min<size_t>(threads, runs));
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+        work();
+    }
+    for (const std::exception_ptr& e : repeated)
+        if (e) std::rethrow_exception(e);
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
@@ -954,11 +1074,14 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
 // Basic shapes as path data in their own user units.
 Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                      const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
-    std::vector<SubPath>& subs = subs_;
     const bool shape = name != "path";
     doc_.prefetchId(at.id);
-    if (!elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs))
+    Geometry* ahead = aheadGeometry(node, ctm);
+    if (ahead && ahead->error) std::rethrow_exception(ahead->error);
+    if (ahead ? !ahead->draws
+              : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
         return nullptr;
+    std::vector<SubPath>& subs = ahead ? ahead->subs : subs_;
 
     // A paint server copy the writer placed stands for the original paint and
     // its matrix, as long as the element still refers to that copy.
@@ -999,21 +1122,24 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
     info.style = src_.style(style);
     info.firstSub = static_cast<uint32_t>(src_.subs.size());
     info.subCount = static_cast<uint32_t>(subs.size());
-    auto fill = [&](Art* a, SubPath& sp) {
-        // An exact copy: the parser's vectors have room to grow, art keeps its geometry.
-        doc_.setSegments(a, std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
+    auto fill = [&](Art* a, size_t k) {
+        SubPath& sp = subs[k];
+        // Decoded ahead, the vectors are of exact size and move into the art;
+        // the walk's own have room to grow and are copied exactly.
+        doc_.setSegments(a, ahead ? std::move(sp.segments)
+                                  : std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
         doc_.setClosed(a, sp.closed);
         doc_.setStyle(a, style);
-        src_.subs.push_back({a->handle(), a->geometryVersion(), geometryPrint(*a)});
+        src_.subs.push_back({a->handle(), a->geometryVersion(), ahead ? ahead->prints[k] : geometryPrint(*a)});
     };
     if (subs.size() == 1) {
-        fill(art, subs[0]);
+        fill(art, 0);
     } else {
         doc_.setStyle(art, style);
-        for (auto& sp : subs) {
+        for (size_t k = 0; k < subs.size(); ++k) {
             Art* member = doc_.addArt(art, kPathArt);
             if (!member) fail(node, "the document refused the art");
-            fill(member, sp);
+            fill(member, k);
         }
     }
     assignId(art, at);
@@ -2234,7 +2360,7 @@ std::string lineCol(const std::string& text, ptrdiff_t off) {
 
 }  // namespace
 
-SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document& doc) {
+SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document& doc, const ReadOptions& options) {
     SvgSourcePtr src(new SvgSource);
     src->fileName = fileName;
     src->text = std::move(text);
@@ -2247,7 +2373,7 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
     pugi::xml_parse_result r = src->xml.load_buffer_inplace(buf, src->text.size(), flags, pugi::encoding_utf8);
     if (!r)
         throw SvgError(fileName + ":" + lineCol(src->text, r.offset) + ": malformed XML: " + r.description());
-    Reader(*src, doc).read();
+    Reader(*src, doc, options.threads).read();
     return src;
 }
 

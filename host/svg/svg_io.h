@@ -33,8 +33,15 @@ struct SvgSourceDeleter {
 };
 using SvgSourcePtr = std::unique_ptr<SvgSource, SvgSourceDeleter>;
 
+struct ReadOptions {
+    // Threads for the work on single elements (0: as many as the machine has,
+    // up to 8). The document read is the same for any number.
+    unsigned threads = 0;
+};
+
 // `doc` must be empty; on error it may hold part of the file and should be dropped.
-SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document& doc);
+SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document& doc,
+                         const ReadOptions& options = {});
 SvgSourcePtr readSvgFile(const std::string& path, Document& doc);
 
 // `source` may be null (a document made in memory): the page becomes the

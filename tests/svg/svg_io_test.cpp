@@ -555,6 +555,83 @@ TEST(SvgRead, DeepNestingIsRefusedNotCrashing) {
     EXPECT_NE(svg::writeSvg(keep, src.get()).find(meta), std::string::npos);
 }
 
+// Thousands of elements of every kind the reader decodes ahead of its walk,
+// so that the work is split among threads.
+std::string manyElements(const std::string& extra = "") {
+    std::string body = "<defs><path id=\"inDefs\" d=\"M0 0 L5 5\"/></defs>";
+    for (int layer = 0; layer < 2; ++layer) {
+        body += "<g inkscape:groupmode=\"layer\" inkscape:label=\"L" + std::to_string(layer) + "\">";
+        for (int i = 0; i < 400; ++i) {
+            const std::string n = std::to_string(layer) + "-" + std::to_string(i);
+            const double t = i * 0.25;
+            body += "<g id=\"g" + n + "\" transform=\"translate(" + std::to_string(t) + " 1) rotate(" +
+                    std::to_string(i % 7) + ")\"><path id=\"p" + n + "\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" "
+                    "sodipodi:nodetypes=\"cscc\"/><rect x=\"1\" y=\"2\" width=\"3\" height=\"" +
+                    std::to_string(1 + i % 5) + "\" rx=\"0.5\"/><a><circle cx=\"3\" cy=\"3\" r=\"" +
+                    std::to_string(i % 3) + "\"/></a><polygon points=\"0,0 4,0 2,3\" transform=\"scale(2)\"/>"
+                    "<path d=\"\"/><symbol><path d=\"M0 0 L1 1\"/></symbol></g>";
+        }
+        body += "</g>";
+    }
+    return page(body + "<path d=\"M0 0 Q5 9 10 0 T20 0 A4 4 0 0 1 30 0\"/>" + extra);
+}
+
+TEST(SvgRead, ThreadsReadTheSameDocument) {
+    const std::string written = [] {
+        Loaded l = load(manyElements());
+        return svg::writeSvg(*l.doc, l.src.get());
+    }();
+    std::vector<std::unique_ptr<Document>> docs;
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        auto doc = std::make_unique<Document>();
+        auto src = svg::readSvgText(written, "many.svg", *doc, {threads});
+        // Geometry set again makes the writer compare each path with its own
+        // reading of the element: any decoded otherwise would be written anew.
+        for (Art* a : paths(*doc)) doc->setSegments(a, std::vector<PathSegment>(a->segments()));
+        EXPECT_EQ(svg::writeSvg(*doc, src.get()), written);
+        docs.push_back(std::move(doc));
+    }
+    std::string why;
+    EXPECT_TRUE(docs[0]->equals(*docs[1], false, &why)) << why;
+    EXPECT_GT(paths(*docs[0]).size(), 3000u);
+}
+
+TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
+    auto replace = [](std::string text, const std::string& what, const std::string& with) {
+        size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return text.replace(at, what.size(), with);
+    };
+    const std::string good = manyElements();
+    struct Case {
+        std::string text;
+        std::string expect;
+    };
+    const Case cases[] = {
+        // A repeated attribute anywhere comes before what the walk finds.
+        {replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"),
+                 "id=\"p1-350\"", "id=\"p1-350\" id=\"again\""),
+         "<path id=\"p1-350\">: malformed XML: attribute id appears twice"},
+        {replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"),
+                 "id=\"p1-350\" d=\"m1", "id=\"p1-350\" d=\"m1 L"),
+         "<path id=\"p0-100\">: d offset 3: expected a number for 'm', found 'x'"},
+        {replace(good, "id=\"p1-399\" d=\"m1 2", "id=\"p1-399\" d=\"m1e999 2"),
+         "<path id=\"p1-399\">: d offset 1: number is not finite"},
+    };
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << c.expect << ", threads " << threads);
+            Document doc;
+            try {
+                svg::readSvgText(c.text, "many.svg", doc, {threads});
+                ADD_FAILURE() << "no error";
+            } catch (const svg::SvgError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+            }
+        }
+}
+
 TEST(SvgWrite, AtomicWriteLeavesNoPartialFile) {
     namespace fs = std::filesystem;
     fs::path dir = fs::path(AMB_BINARY_DIR) / "svg-atomic";
