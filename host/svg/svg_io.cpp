@@ -646,8 +646,12 @@ private:
 
     void page();
     void collectDefs();
-    void runAhead();
+    void walk();
+    void startAhead();
+    void finishAhead();
     void aheadOf(size_t first, size_t last, std::exception_ptr& repeated);
+    bool aheadRun();
+    void waitForRun(size_t run);
     void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
     void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                       const Inherited& inh);
@@ -680,32 +684,46 @@ private:
     // done before the walk, on several threads for large files: the check
     // for repeated attributes, and the geometry of the paths and shapes the
     // walk will read, in the user space the walk will give them.
+    // The walk runs beside that work and waits only for geometry not yet
+    // decoded. Elements go in runs of kRun, taken in document order.
+    static constexpr size_t kRun = 512;
     struct Ahead {
         pugi::xml_node node;
         int32_t geometry = -1;  // geometry_ index; -1: not read as art
     };
-    struct Geometry {
+    struct GeometryKey {
         pugi::xml_node node;
-        uint32_t ctm = 0;  // aheadCtms_ index
+        uint32_t ctm = 0;   // aheadCtms_ index
+        uint32_t ahead = 0; // ahead_ index
+    };
+    struct Geometry {
         bool draws = false;
-        std::vector<SubPath> subs;  // each of exact size, to be moved into art
+        std::vector<SubPath> subs;  // each of exact size, moved into art
         std::vector<uint64_t> prints;
         std::exception_ptr error;
     };
     std::vector<Ahead> ahead_;  // every element, in document order
-    std::vector<Geometry> geometry_;  // in document order
+    std::vector<GeometryKey> geometryKeys_;  // in document order
+    std::vector<Geometry> geometry_;  // beside the keys
     std::vector<Affine> aheadCtms_;
     size_t nextGeometry_ = 0;
+    size_t runs_ = 0;
+    std::atomic<size_t> nextRun_{0};
+    std::unique_ptr<std::atomic<bool>[]> runDone_;
+    std::vector<std::exception_ptr> repeated_;  // per run: its first repeated attribute
     // The geometry decoded ahead for node if the walk gives it the same
     // matrix; null when there is none (then the walk decodes it itself).
     Geometry* aheadGeometry(pugi::xml_node node, const Affine& ctm) {
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
-        while (nextGeometry_ < geometry_.size() && before(geometry_[nextGeometry_].node.name(), key)) ++nextGeometry_;
-        if (nextGeometry_ == geometry_.size() || geometry_[nextGeometry_].node != node) return nullptr;
-        Geometry& g = geometry_[nextGeometry_++];
-        return std::memcmp(&aheadCtms_[g.ctm], &ctm, sizeof ctm) == 0 ? &g : nullptr;
+        while (nextGeometry_ < geometryKeys_.size() && before(geometryKeys_[nextGeometry_].node.name(), key))
+            ++nextGeometry_;
+        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return nullptr;
+        const GeometryKey& k = geometryKeys_[nextGeometry_];
+        if (std::memcmp(&aheadCtms_[k.ctm], &ctm, sizeof ctm) != 0) return nullptr;
+        waitForRun(k.ahead / kRun);
+        return &geometry_[nextGeometry_++];
     }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
     std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
@@ -746,6 +764,8 @@ private:
         applyStyle(node, at, inh, hidden);
         if (cacheable) styleCache_ = {f.serial, at.style, inh, hidden};
     }
+    // Last: joined before the members they work on go.
+    std::vector<std::jthread> helpers_;
 };
 
 void Reader::page() {
@@ -880,8 +900,9 @@ void Reader::collectDefs() {
                         aheadCtms_.push_back(ctm);
                     }
                     if (shape) {
-                        a.geometry = static_cast<int32_t>(geometry_.size());
-                        geometry_.push_back({c, static_cast<uint32_t>(inner)});
+                        a.geometry = static_cast<int32_t>(geometryKeys_.size());
+                        geometryKeys_.push_back(
+                            {c, static_cast<uint32_t>(inner), static_cast<uint32_t>(ahead_.size() - 1)});
                         inner = -1;
                     }
                 }
@@ -904,10 +925,11 @@ void Reader::collectDefs() {
     doc_.reserveArt(elements);
     src_.arts.reserve(doc_.artCount() + elements + 1);
     src_.subs.reserve(elements);
-    runAhead();
+    startAhead();
 }
 
 void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
+    std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
     for (size_t i = first; i < last; ++i) {
         const Ahead& a = ahead_[i];
         if (!repeated) {
@@ -918,13 +940,16 @@ void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
             }
         }
         if (a.geometry < 0) continue;
+        const GeometryKey& k = geometryKeys_[static_cast<size_t>(a.geometry)];
         Geometry& g = geometry_[static_cast<size_t>(a.geometry)];
         try {
-            const ElementAttrs at(g.node);
-            g.draws = elementSubpaths(src_, g.node, localName(g.node.name()), at.d, at.nodetypes, at.openEnds,
-                                      at.exactPoints, aheadCtms_[g.ctm], g.subs);
-            for (SubPath& sp : g.subs) {
-                sp.segments.shrink_to_fit();  // art keeps them as they are
+            const ElementAttrs at(k.node);
+            g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
+                                      at.exactPoints, aheadCtms_[k.ctm], subs);
+            g.subs.reserve(subs.size());
+            g.prints.reserve(subs.size());
+            for (const SubPath& sp : subs) {
+                g.subs.push_back({{sp.segments.begin(), sp.segments.end()}, sp.closed});
                 g.prints.push_back(geometryPrint(sp.segments, sp.closed));
             }
         } catch (...) {
@@ -933,25 +958,40 @@ void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
     }
 }
 
-void Reader::runAhead() {
-    // Runs of elements in document order; the first repeated attribute in
-    // the file is the one reported, before anything the walk finds.
-    constexpr size_t kRun = 512;
-    const size_t runs = (ahead_.size() + kRun - 1) / kRun;
-    std::vector<std::exception_ptr> repeated(runs);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t r; (r = next.fetch_add(1, std::memory_order_relaxed)) < runs;)
-            aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), repeated[r]);
-    };
+void Reader::startAhead() {
+    geometry_.resize(geometryKeys_.size());
+    runs_ = (ahead_.size() + kRun - 1) / kRun;
+    runDone_ = std::make_unique<std::atomic<bool>[]>(runs_);
+    repeated_.assign(runs_, nullptr);
     unsigned threads = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    threads = static_cast<unsigned>(std::min<size_t>(threads, runs));
-    {
-        std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-        work();
-    }
-    for (const std::exception_ptr& e : repeated)
+    threads = static_cast<unsigned>(std::min<size_t>(threads, runs_));
+    for (unsigned t = 1; t < threads; ++t)
+        helpers_.emplace_back([this] {
+            while (aheadRun()) {}
+        });
+}
+
+// Takes the next run nobody has taken; false when none is left.
+bool Reader::aheadRun() {
+    const size_t r = nextRun_.fetch_add(1, std::memory_order_relaxed);
+    if (r >= runs_) return false;
+    aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), repeated_[r]);
+    runDone_[r].store(true, std::memory_order_release);
+    return true;
+}
+
+void Reader::waitForRun(size_t run) {
+    // Runs are taken in order: until this one is done, help with the next.
+    while (!runDone_[run].load(std::memory_order_acquire))
+        if (!aheadRun()) std::this_thread::yield();
+}
+
+// The first repeated attribute in the file is the error to report, before
+// anything the walk found.
+void Reader::finishAhead() {
+    while (aheadRun()) {}
+    helpers_.clear();
+    for (const std::exception_ptr& e : repeated_)
         if (e) std::rethrow_exception(e);
 }
 
@@ -1266,7 +1306,19 @@ void Reader::read() {
                        std::string(src_.root ? src_.root.name() : "") + ">, not <svg>)");
     page();
     collectDefs();
+    try {
+        walk();
+    } catch (...) {
+        finishAhead();
+        throw;
+    }
+    finishAhead();
+    // Ids in content kept as it is are not the document's: art made later
+    // (copies, new art) must not take them, or the writer would rename it.
+    forEachElementId(src_.kept, [&](const char* id) { doc_.reserveId(id); });
+}
 
+void Reader::walk() {
     Inherited rootInh = initialInherited();
     bool rootHidden = false;
     applyStyle(src_.root, ElementAttrs(src_.root), rootInh, rootHidden);
@@ -1399,9 +1451,6 @@ void Reader::read() {
         }
         f.anchor = anchorKey(kAfterArt, art->handle());
     }
-    // Ids in content kept as it is are not the document's: art made later
-    // (copies, new art) must not take them, or the writer would rename it.
-    forEachElementId(src_.kept, [&](const char* id) { doc_.reserveId(id); });
 }
 
 }  // namespace
