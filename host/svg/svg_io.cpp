@@ -59,12 +59,6 @@ void forEachElementId(std::vector<pugi::xml_node> stack, Fn&& fn) {
     }
 }
 
-// The root's children, where the walks over the file's ids start.
-std::vector<pugi::xml_node> childrenOf(pugi::xml_node node) {
-    std::vector<pugi::xml_node> out;
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) out.push_back(c);
-    return out;
-}
 
 enum class Kind { Group, Path, Shape, Compound, Text };
 
@@ -672,7 +666,7 @@ private:
     const std::unordered_set<std::string_view>& fileIds() {
         if (!fileIdsReady_) {
             fileIdsReady_ = true;
-            forEachElementId(childrenOf(src_.root), [&](const char* id) { fileIds_.insert(id); });
+            forEachElementId({src_.root}, [&](const char* id) { fileIds_.insert(id); });
         }
         return fileIds_;
     }
@@ -1313,9 +1307,11 @@ void Reader::read() {
         throw;
     }
     finishAhead();
-    // Ids in content kept as it is are not the document's: art made later
-    // (copies, new art) must not take them, or the writer would rename it.
+    // Ids in content kept as it is (the root's own too) are not the
+    // document's: art made later (copies, new art) must not take them, or
+    // the writer would rename it.
     forEachElementId(src_.kept, [&](const char* id) { doc_.reserveId(id); });
+    if (const char* id = src_.root.attribute("id").value(); *id) doc_.reserveId(id);
 }
 
 void Reader::walk() {
@@ -1609,7 +1605,7 @@ private:
     // Every id the file had, and those written since: new art must not take one.
     std::unordered_set<std::string>& ids() {
         if (!idsReady_ && src_ && src_->root)
-            forEachElementId(childrenOf(src_->root), [&](const char* id) { ids_.insert(id); });
+            forEachElementId({src_->root}, [&](const char* id) { ids_.insert(id); });
         idsReady_ = true;
         return ids_;
     }

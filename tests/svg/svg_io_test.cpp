@@ -380,15 +380,21 @@ TEST(SvgWrite, PointsPathDataCannotHoldExactlySurvive) {
 
 // Art made after reading never takes an id of content the file keeps.
 TEST(SvgRead, FreshIdsAvoidIdsOfKeptContent) {
+    // The root element's id is the file's too.
     Loaded l = load(page("<image id=\"art3\" href=\"a.png\" width=\"1\" height=\"1\"/>"
-                         "<g id=\"g\"><desc id=\"art4\">x</desc><path id=\"p\" d=\"M0 0H10V10Z\"/></g>"));
+                         "<g id=\"g\"><desc id=\"art4\">x</desc><path id=\"p\" d=\"M0 0H10V10Z\"/></g>"
+                         "<path d=\"M0 0H5\"/>",
+                         " id=\"art5\""));
     Art* copy = l.doc->duplicateArt(l.doc->findById("g"), {kPlaceAboveAll, nullptr});
     ASSERT_NE(copy, nullptr);
     for (const Art* a : {copy, copy->firstChild()}) {
         EXPECT_NE(a->id(), "art3");
         EXPECT_NE(a->id(), "art4");
+        EXPECT_NE(a->id(), "art5");
     }
-    roundTrip(l);  // ids as the document has them
+    for (const Art* a : paths(*l.doc)) EXPECT_NE(a->id(), "art5");
+    const std::string out = roundTrip(l);  // ids as the document has them
+    EXPECT_EQ(out.find("id=\"art5\""), out.rfind("id=\"art5\""));
 }
 
 // Exact values keep the sign of zero: colour components and open ends.
