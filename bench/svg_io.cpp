@@ -7,7 +7,8 @@
 // in each iteration, as a program that reads and writes a file would. Like
 // pugixml, which is handed the text, each read is handed the file's bytes to
 // own (copied outside the timing), as a program has them once it has read
-// the file.
+// the file. Reading works on several threads, so its times are wall-clock
+// times; ReadThenWriteOneThread is the same work on one.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
@@ -83,7 +84,7 @@ void ReadOnly(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WriteOnly(benchmark::State& state) {
     const std::string& text = bigSvg();
@@ -97,20 +98,25 @@ void WriteOnly(benchmark::State& state) {
 }
 BENCHMARK(WriteOnly)->Unit(benchmark::kMillisecond);
 
-void ReadThenWrite(benchmark::State& state) {
+void readThenWrite(benchmark::State& state, unsigned threads) {
     const std::string& text = bigSvg();
     for (auto _ : state) {
         state.PauseTiming();
         std::string owned = text;  // the file's bytes, as a program has them once it has read the file
         state.ResumeTiming();
         amb::host::Document doc;
-        auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
+        auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc, {threads});
         std::string out = amb::host::svg::writeSvg(doc, src.get());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond);
+
+void ReadThenWrite(benchmark::State& state) { readThenWrite(state, 0); }
+BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ReadThenWriteOneThread(benchmark::State& state) { readThenWrite(state, 1); }
+BENCHMARK(ReadThenWriteOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every path changed: the writer formats all coordinates.
 void ReadChangeAllWrite(benchmark::State& state) {
@@ -133,7 +139,7 @@ void ReadChangeAllWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(ReadChangeAllWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadChangeAllWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

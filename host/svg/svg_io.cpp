@@ -673,13 +673,14 @@ private:
 
     SvgSource& src_;
     Document& doc_;
-    unsigned threads_;  // 0: as many as the machine has, up to 8
+    unsigned threads_;  // 0 until the walk over every element: as many as the machine has, up to 8
     // Work on single elements that needs nothing from the rest of the file,
     // done before the walk, on several threads for large files: the check
     // for repeated attributes, and the geometry of the paths and shapes the
     // walk will read, in the user space the walk will give them.
     // The walk runs beside that work and waits only for geometry not yet
-    // decoded. Elements go in runs of kRun, taken in document order.
+    // decoded. Elements go in runs of kRun, taken in document order. On one
+    // thread the walk decodes geometry itself, as it goes.
     static constexpr size_t kRun = 512;
     struct Ahead {
         pugi::xml_node node;
@@ -702,12 +703,14 @@ private:
     std::vector<Affine> aheadCtms_;
     size_t nextGeometry_ = 0;
     size_t runs_ = 0;
+    bool geometryAhead_ = false;
     std::atomic<size_t> nextRun_{0};
     std::unique_ptr<std::atomic<bool>[]> runDone_;
     std::vector<std::exception_ptr> repeated_;  // per run: its first repeated attribute
     // The geometry decoded ahead for node if the walk gives it the same
     // matrix; null when there is none (then the walk decodes it itself).
     Geometry* aheadGeometry(pugi::xml_node node, const Affine& ctm) {
+        if (!geometryAhead_) return nullptr;
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
@@ -852,6 +855,8 @@ void Reader::collectDefs() {
     };
     std::vector<Item> stack{{src_.root, -1, 0}};
     aheadCtms_.assign(1, src_.rootCtm);
+    threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    const bool geometryAhead = threads_ > 1;
     size_t elements = 0;
     auto& gradients = doc_.gradients();
     while (!stack.empty()) {
@@ -863,7 +868,7 @@ void Reader::collectDefs() {
         const std::string_view local = localName(c.name());
         int32_t inner = -1;  // the user space of its children, where the walk goes into them
         if (c == src_.root) {
-            inner = 0;
+            inner = geometryAhead ? 0 : -1;
         } else {
             ++elements;
             const char* name = c.name();
@@ -884,7 +889,12 @@ void Reader::collectDefs() {
                                local == "line" || local == "polyline" || local == "polygon";
             Affine own = Affine::identity();
             if (it.ctm >= 0 && (group || shape) && it.depth <= kMaxNesting) {
-                const char* t = c.attribute("transform").value();
+                const char* t = "";
+                for (pugi::xml_attribute at = c.first_attribute(); at; at = at.next_attribute())
+                    if (const char* n = at.name(); n[0] == 't' && std::strcmp(n, "transform") == 0) {
+                        t = at.value();
+                        break;
+                    }
                 if (!*t || parseTransform(t, own)) {
                     const Affine ctm = own * aheadCtms_[static_cast<size_t>(it.ctm)];
                     if (ctm == aheadCtms_.back()) {
@@ -933,7 +943,7 @@ void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
                 repeated = std::current_exception();
             }
         }
-        if (a.geometry < 0) continue;
+        if (a.geometry < 0 || !geometryAhead_) continue;
         const GeometryKey& k = geometryKeys_[static_cast<size_t>(a.geometry)];
         Geometry& g = geometry_[static_cast<size_t>(a.geometry)];
         try {
@@ -957,8 +967,8 @@ void Reader::startAhead() {
     runs_ = (ahead_.size() + kRun - 1) / kRun;
     runDone_ = std::make_unique<std::atomic<bool>[]>(runs_);
     repeated_.assign(runs_, nullptr);
-    unsigned threads = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    threads = static_cast<unsigned>(std::min<size_t>(threads, runs_));
+    const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
+    geometryAhead_ = threads > 1;
     for (unsigned t = 1; t < threads; ++t)
         helpers_.emplace_back([this] {
             while (aheadRun()) {}
