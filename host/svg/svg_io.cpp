@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,7 +59,6 @@ void forEachElementId(std::vector<pugi::xml_node> stack, Fn&& fn) {
         for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) stack.push_back(c);
     }
 }
-
 
 enum class Kind { Group, Path, Shape, Compound, Text };
 
@@ -969,10 +969,14 @@ void Reader::startAhead() {
     repeated_.assign(runs_, nullptr);
     const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
     geometryAhead_ = threads > 1;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers_.emplace_back([this] {
-            while (aheadRun()) {}
-        });
+    // Without a thread the system would not start, the work is shared by fewer.
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers_.emplace_back([this] {
+                while (aheadRun()) {}
+            });
+    } catch (const std::system_error&) {
+    }
 }
 
 // Takes the next run nobody has taken; false when none is left.
