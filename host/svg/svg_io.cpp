@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -643,9 +644,10 @@ private:
     void walk();
     void startAhead();
     void finishAhead();
-    void aheadOf(size_t first, size_t last, std::exception_ptr& repeated);
+    struct Run;
+    void aheadOf(size_t first, size_t last, Run& run);
     bool aheadRun();
-    void waitForRun(size_t run);
+    void waitForRun(const Run& run);
     void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
     void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                       const Inherited& inh);
@@ -693,9 +695,14 @@ private:
     };
     struct Geometry {
         bool draws = false;
+        uint32_t first = 0, count = 0;  // its subpaths in its run's
+        std::exception_ptr error;
+    };
+    struct Run {
         std::vector<SubPath> subs;  // each of exact size, moved into art
         std::vector<uint64_t> prints;
-        std::exception_ptr error;
+        std::exception_ptr repeated;  // its first repeated attribute
+        std::atomic<bool> done{false};
     };
     std::vector<Ahead> ahead_;  // every element, in document order
     std::vector<GeometryKey> geometryKeys_;  // in document order
@@ -705,22 +712,28 @@ private:
     size_t runs_ = 0;
     bool geometryAhead_ = false;
     std::atomic<size_t> nextRun_{0};
-    std::unique_ptr<std::atomic<bool>[]> runDone_;
-    std::vector<std::exception_ptr> repeated_;  // per run: its first repeated attribute
+    std::unique_ptr<Run[]> run_;
     // The geometry decoded ahead for node if the walk gives it the same
     // matrix; null when there is none (then the walk decodes it itself).
-    Geometry* aheadGeometry(pugi::xml_node node, const Affine& ctm) {
-        if (!geometryAhead_) return nullptr;
+    struct AheadGeometry {
+        const Geometry* geometry;
+        std::span<SubPath> subs;
+        const uint64_t* prints;
+    };
+    std::optional<AheadGeometry> aheadGeometry(pugi::xml_node node, const Affine& ctm) {
+        if (!geometryAhead_) return std::nullopt;
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
         while (nextGeometry_ < geometryKeys_.size() && before(geometryKeys_[nextGeometry_].node.name(), key))
             ++nextGeometry_;
-        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return nullptr;
+        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return std::nullopt;
         const GeometryKey& k = geometryKeys_[nextGeometry_];
-        if (std::memcmp(&aheadCtms_[k.ctm], &ctm, sizeof ctm) != 0) return nullptr;
-        waitForRun(k.ahead / kRun);
-        return &geometry_[nextGeometry_++];
+        if (std::memcmp(&aheadCtms_[k.ctm], &ctm, sizeof ctm) != 0) return std::nullopt;
+        Run& run = run_[k.ahead / kRun];
+        waitForRun(run);
+        const Geometry& g = geometry_[nextGeometry_++];
+        return AheadGeometry{&g, std::span(run.subs).subspan(g.first, g.count), run.prints.data() + g.first};
     }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
     std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
@@ -932,15 +945,15 @@ void Reader::collectDefs() {
     startAhead();
 }
 
-void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
+void Reader::aheadOf(size_t first, size_t last, Run& run) {
     std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
     for (size_t i = first; i < last; ++i) {
         const Ahead& a = ahead_[i];
-        if (!repeated) {
+        if (!run.repeated) {
             try {
                 refuseRepeatedAttributes(a.node);
             } catch (...) {
-                repeated = std::current_exception();
+                run.repeated = std::current_exception();
             }
         }
         if (a.geometry < 0 || !geometryAhead_) continue;
@@ -950,11 +963,11 @@ void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
             const ElementAttrs at(k.node);
             g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
                                       at.exactPoints, aheadCtms_[k.ctm], subs);
-            g.subs.reserve(subs.size());
-            g.prints.reserve(subs.size());
+            g.first = static_cast<uint32_t>(run.subs.size());
+            g.count = static_cast<uint32_t>(subs.size());
             for (const SubPath& sp : subs) {
-                g.subs.push_back({{sp.segments.begin(), sp.segments.end()}, sp.closed});
-                g.prints.push_back(geometryPrint(sp.segments, sp.closed));
+                run.subs.push_back({{sp.segments.begin(), sp.segments.end()}, sp.closed});
+                run.prints.push_back(geometryPrint(sp.segments, sp.closed));
             }
         } catch (...) {
             g.error = std::current_exception();
@@ -965,8 +978,7 @@ void Reader::aheadOf(size_t first, size_t last, std::exception_ptr& repeated) {
 void Reader::startAhead() {
     geometry_.resize(geometryKeys_.size());
     runs_ = (ahead_.size() + kRun - 1) / kRun;
-    runDone_ = std::make_unique<std::atomic<bool>[]>(runs_);
-    repeated_.assign(runs_, nullptr);
+    run_ = std::make_unique<Run[]>(runs_);
     const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
     geometryAhead_ = threads > 1;
     // Without a thread the system would not start, the work is shared by fewer.
@@ -983,14 +995,14 @@ void Reader::startAhead() {
 bool Reader::aheadRun() {
     const size_t r = nextRun_.fetch_add(1, std::memory_order_relaxed);
     if (r >= runs_) return false;
-    aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), repeated_[r]);
-    runDone_[r].store(true, std::memory_order_release);
+    aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), run_[r]);
+    run_[r].done.store(true, std::memory_order_release);
     return true;
 }
 
-void Reader::waitForRun(size_t run) {
+void Reader::waitForRun(const Run& run) {
     // Runs are taken in order: until this one is done, help with the next.
-    while (!runDone_[run].load(std::memory_order_acquire))
+    while (!run.done.load(std::memory_order_acquire))
         if (!aheadRun()) std::this_thread::yield();
 }
 
@@ -999,8 +1011,8 @@ void Reader::waitForRun(size_t run) {
 void Reader::finishAhead() {
     while (aheadRun()) {}
     helpers_.clear();
-    for (const std::exception_ptr& e : repeated_)
-        if (e) std::rethrow_exception(e);
+    for (size_t r = 0; r < runs_; ++r)
+        if (run_[r].repeated) std::rethrow_exception(run_[r].repeated);
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
@@ -1124,12 +1136,12 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
                      const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
     const bool shape = name != "path";
     doc_.prefetchId(at.id);
-    Geometry* ahead = aheadGeometry(node, ctm);
-    if (ahead && ahead->error) std::rethrow_exception(ahead->error);
-    if (ahead ? !ahead->draws
+    const std::optional<AheadGeometry> ahead = aheadGeometry(node, ctm);
+    if (ahead && ahead->geometry->error) std::rethrow_exception(ahead->geometry->error);
+    if (ahead ? !ahead->geometry->draws
               : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
         return nullptr;
-    std::vector<SubPath>& subs = ahead ? ahead->subs : subs_;
+    const std::span<SubPath> subs = ahead ? ahead->subs : std::span(subs_);
 
     // A paint server copy the writer placed stands for the original paint and
     // its matrix, as long as the element still refers to that copy.
