@@ -1001,9 +1001,10 @@ bool Reader::aheadRun() {
 }
 
 void Reader::waitForRun(const Run& run) {
-    // Runs are taken in order: until this one is done, help with the next.
+    // Helpers take runs in order: the walk waits for them rather than take
+    // a later one itself, unless no helper could be started.
     while (!run.done.load(std::memory_order_acquire))
-        if (!aheadRun()) std::this_thread::yield();
+        if (!helpers_.empty() || !aheadRun()) std::this_thread::yield();
 }
 
 // The first repeated attribute in the file is the error to report, before
