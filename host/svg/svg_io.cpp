@@ -2229,9 +2229,15 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
                     Affine moved = placement(*a).value_or(Affine::identity());
                     scope->map = readCtm * moved * childCtm.inverse();
                     // Found from float coordinates: no more precise than floats.
+                    // Beyond their range (user units far beyond the document's
+                    // points) there is no placement to write.
                     for (double* v : {&scope->map.a, &scope->map.b, &scope->map.c, &scope->map.d, &scope->map.e,
-                                      &scope->map.f})
+                                      &scope->map.f}) {
                         *v = static_cast<double>(static_cast<float>(*v));
+                        if (!std::isfinite(*v))
+                            throw SvgError("art '" + a->id() +
+                                           "': its kept content cannot be placed in the user units of its parent");
+                    }
                     const Affine& k = scope->map;
                     auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-9 * (1 + std::fabs(y)); };
                     scope->identity = near(k.a, 1) && near(k.b, 0) && near(k.c, 0) && near(k.d, 1) && near(k.e, 0) &&

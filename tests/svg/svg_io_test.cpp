@@ -713,6 +713,21 @@ TEST(SvgWrite, ResizedPageKeepsTheArtInPlace) {
     }
 }
 
+TEST(SvgWrite, CopiesWhoseKeptContentHasNoPlaceAreNotWritten) {
+    // User units 1e90 away from the page: the copy's kept content would need
+    // a transform no float holds.
+    Loaded l = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" "
+                    "viewBox=\"0 1e90 100 100\"><g id=\"g\"><path id=\"kept\"/></g></svg>");
+    Art* copy = l.doc->duplicateArt(l.doc->findById("g"), {kPlaceAboveAll, nullptr});
+    ASSERT_NE(copy, nullptr);
+    try {
+        svg::writeSvg(*l.doc, l.src.get());
+        ADD_FAILURE() << "written";
+    } catch (const svg::SvgError& e) {
+        EXPECT_NE(std::string(e.what()).find("kept content cannot be placed"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SvgWrite, CopiedGroupsCarryTheirKeptContent) {
     Loaded l = load(page("<g id=\"grp\" opacity=\"0.5\" transform=\"translate(5 5)\"><desc>note</desc>"
                          "<path id=\"p\" d=\"M0 0H10V10Z\"/><image id=\"im\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" "
