@@ -891,9 +891,8 @@ void Reader::collectDefs() {
                         const bool placed = c.attribute("ambrel:copy-of");
                         if (placed) placedCopies_.insert(id);
                         // The first of elements repeating an id is the one it names.
-                        if (urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor).second &&
-                            local != "pattern" && !placed)
-                            gradients.push_back(id);  // not our copies
+                        urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor);
+                        if (local != "pattern" && !placed) gradients.push_back(id);  // not our copies
                     }
                 }
             }
