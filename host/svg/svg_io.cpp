@@ -909,7 +909,7 @@ void Reader::collectDefs() {
                     }
                 if (!*t || parseTransform(t, own)) {
                     const Affine ctm = own * aheadCtms_[static_cast<size_t>(it.ctm)];
-                    if (ctm == aheadCtms_.back()) {
+                    if (std::memcmp(&ctm, &aheadCtms_.back(), sizeof ctm) == 0) {  // as the walk compares
                         inner = static_cast<int32_t>(aheadCtms_.size() - 1);
                     } else {
                         inner = static_cast<int32_t>(aheadCtms_.size());
@@ -924,10 +924,9 @@ void Reader::collectDefs() {
                 }
             }
         }
-        const size_t mark = stack.size();
-        for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling())
+        // Last child first, so that they come off the stack in order.
+        for (pugi::xml_node k = c.last_child(); k; k = k.previous_sibling())
             if (k.type() == pugi::node_element) stack.push_back({k, inner, it.depth + 1});
-        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
     }
     // Each id once: elements repeating an id (a copied group's definitions) add nothing.
     std::unordered_set<std::string> seen;
