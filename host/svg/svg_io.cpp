@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -645,7 +646,7 @@ private:
     void startAhead();
     void finishAhead();
     struct Run;
-    void aheadOf(size_t first, size_t last, Run& run);
+    void aheadOf(size_t r, Run& run);
     bool aheadRun();
     void waitForRun(const Run& run);
     void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
@@ -694,6 +695,7 @@ private:
         uint32_t ahead = 0; // ahead_ index
     };
     struct Geometry {
+        bool decoded = false;
         bool draws = false;
         uint32_t first = 0, count = 0;  // its subpaths in its run's
         std::exception_ptr error;
@@ -712,6 +714,7 @@ private:
     size_t runs_ = 0;
     bool geometryAhead_ = false;
     std::atomic<size_t> nextRun_{0};
+    std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
     std::unique_ptr<Run[]> run_;
     // The geometry decoded ahead for node if the walk gives it the same
     // matrix; null when there is none (then the walk decodes it itself).
@@ -733,6 +736,7 @@ private:
         Run& run = run_[k.ahead / kRun];
         waitForRun(run);
         const Geometry& g = geometry_[nextGeometry_++];
+        if (!g.decoded) return std::nullopt;
         return AheadGeometry{&g, std::span(run.subs).subspan(g.first, g.count), run.prints.data() + g.first};
     }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
@@ -943,20 +947,32 @@ void Reader::collectDefs() {
     startAhead();
 }
 
-void Reader::aheadOf(size_t first, size_t last, Run& run) {
+// Only the first error in the file is reported, and making an error's text
+// takes a pass over the file up to its place: once a run has one, neither
+// its later elements nor later runs look for more of its kind. (Geometry not
+// decoded here is decoded by the walk, should it get that far.)
+void Reader::aheadOf(size_t r, Run& run) {
+    auto lower = [r](std::atomic<size_t>& first) {
+        for (size_t cur = first.load(std::memory_order_relaxed); r < cur;)
+            if (first.compare_exchange_weak(cur, r, std::memory_order_relaxed)) break;
+    };
     std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
-    for (size_t i = first; i < last; ++i) {
+    bool broken = false;
+    for (size_t i = r * kRun, last = std::min(ahead_.size(), (r + 1) * kRun); i < last; ++i) {
         const Ahead& a = ahead_[i];
-        if (!run.repeated) {
+        if (!run.repeated && r <= firstRepeated_.load(std::memory_order_relaxed)) {
             try {
                 refuseRepeatedAttributes(a.node);
             } catch (...) {
                 run.repeated = std::current_exception();
+                lower(firstRepeated_);
             }
         }
-        if (a.geometry < 0 || !geometryAhead_) continue;
+        if (a.geometry < 0 || !geometryAhead_ || broken || r > firstBroken_.load(std::memory_order_relaxed))
+            continue;
         const GeometryKey& k = geometryKeys_[static_cast<size_t>(a.geometry)];
         Geometry& g = geometry_[static_cast<size_t>(a.geometry)];
+        g.decoded = true;
         try {
             const ElementAttrs at(k.node);
             g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
@@ -969,6 +985,8 @@ void Reader::aheadOf(size_t first, size_t last, Run& run) {
             }
         } catch (...) {
             g.error = std::current_exception();
+            broken = true;
+            lower(firstBroken_);
         }
     }
 }
@@ -993,7 +1011,7 @@ void Reader::startAhead() {
 bool Reader::aheadRun() {
     const size_t r = nextRun_.fetch_add(1, std::memory_order_relaxed);
     if (r >= runs_) return false;
-    aheadOf(r * kRun, std::min(ahead_.size(), (r + 1) * kRun), run_[r]);
+    aheadOf(r, run_[r]);
     run_[r].done.store(true, std::memory_order_release);
     return true;
 }

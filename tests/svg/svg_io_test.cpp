@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -625,7 +626,13 @@ TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
         {replace(good, "id=\"p1-399\" d=\"m1 2", "id=\"p1-399\" d=\"m1e999 2"),
          "<path id=\"p1-399\">: d offset 1: number is not finite"},
     };
-    for (const Case& c : cases)
+    // Twenty thousand broken paths: only the first error is looked for (the
+    // text of each would take a pass over the file up to it).
+    std::string broken;
+    for (int i = 0; i < 20000; ++i) broken += "<path id=\"b" + std::to_string(i) + "\" d=\"M0 0 L1 x\"/>";
+    const Case more[] = {{page("<g>" + broken + "</g>"), "<path id=\"b0\">: d offset 8"}};
+    for (const auto& list : {std::span<const Case>(cases), std::span<const Case>(more)})
+    for (const Case& c : list)
         for (unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(testing::Message() << c.expect << ", threads " << threads);
             Document doc;
