@@ -49,6 +49,13 @@ std::string_view localName(const char* name) {
     return n;
 }
 
+// Elements the walk reads as groups, and as paths.
+bool isGroupName(std::string_view local) { return local == "g" || local == "a"; }
+bool isShapeName(std::string_view local) {
+    return local == "path" || local == "rect" || local == "circle" || local == "ellipse" || local == "line" ||
+           local == "polyline" || local == "polygon";
+}
+
 // fn(id) for every element with an id in the trees of the given nodes, the
 // nodes included.
 template <class Fn>
@@ -900,9 +907,8 @@ void Reader::collectDefs() {
                     }
                 }
             }
-            const bool group = local == "g" || local == "a";
-            const bool shape = local == "path" || local == "rect" || local == "circle" || local == "ellipse" ||
-                               local == "line" || local == "polyline" || local == "polygon";
+            const bool group = isGroupName(local);
+            const bool shape = isShapeName(local);
             Affine own = Affine::identity();
             if (it.ctm >= 0 && (group || shape) && it.depth <= kMaxNesting) {
                 const char* t = "";
@@ -1396,9 +1402,8 @@ void Reader::walk() {
             addText(f, c, atRoot);
             continue;
         }
-        bool isGroup = name == "g" || name == "a";
-        bool isShape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
-                       name == "line" || name == "polyline" || name == "polygon";
+        bool isGroup = isGroupName(name);
+        bool isShape = isShapeName(name);
         if (!isGroup && !isShape) {
             keepHere(f, c, atRoot);
             continue;
