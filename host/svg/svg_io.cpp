@@ -1352,6 +1352,7 @@ void Reader::read() {
     try {
         walk();
     } catch (...) {
+        firstBroken_.store(0, std::memory_order_relaxed);  // the walk needs no more geometry
         finishAhead();
         throw;
     }
