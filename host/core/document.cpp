@@ -167,7 +167,7 @@ const TagMap& Art::emptyTags() {
 // ---- IdTable ----------------------------------------------------------------------
 
 namespace {
-size_t hashId(std::string_view id) { return std::hash<std::string_view>{}(id); }
+size_t hashId(std::string_view id) { return IdTable::hash(id); }
 }  // namespace
 
 Art* IdTable::find(std::string_view id) const {
@@ -178,11 +178,6 @@ Art* IdTable::find(std::string_view id) const {
         if (!s.art) return nullptr;
         if (s.hash == h && s.art->id_ == id) return s.art;
     }
-}
-
-void IdTable::prefetch(std::string_view id) const {
-    if (slots_.empty()) return;
-    __builtin_prefetch(&slots_[hashId(id) & (slots_.size() - 1)]);
 }
 
 bool IdTable::insert(Art* art) {
@@ -246,17 +241,22 @@ size_t styleHash(const PathStyle& s) {
     return size_t(x ^ (x >> 29));
 }
 
-// Bit equality, inline: styles of other kinds differ in the first word.
+// Bit equality, inline: styles of other kinds mostly differ in the first
+// word; past it, the words are compared without a branch each.
 bool sameStyleBits(const PathStyle& a, const PathStyle& b) {
     const auto* pa = reinterpret_cast<const unsigned char*>(&a);
     const auto* pb = reinterpret_cast<const unsigned char*>(&b);
-    for (size_t i = 0; i < sizeof(PathStyle); i += 8) {
-        uint64_t x, y;
+    uint64_t x, y;
+    std::memcpy(&x, pa, 8);
+    std::memcpy(&y, pb, 8);
+    if (x != y) return false;
+    uint64_t diff = 0;
+    for (size_t i = 8; i < sizeof(PathStyle); i += 8) {
         std::memcpy(&x, pa + i, 8);
         std::memcpy(&y, pb + i, 8);
-        if (x != y) return false;
+        diff |= x ^ y;
     }
-    return true;
+    return diff == 0;
 }
 }  // namespace
 
@@ -904,7 +904,7 @@ uint64_t Document::nextFreshNumber() {
     }
 }
 
-Art* Document::make(ArtType type, const std::string* id) {
+Art* Document::make(ArtType type, const std::string* id, const PathStyle* style) {
     Art* a = allocArt(type);
     artSlots_.push_back(a);
     a->handle_ = kArtTokenKind | uint32_t(artSlots_.size());
@@ -926,7 +926,7 @@ Art* Document::make(ArtType type, const std::string* id) {
         a->idNum_ = nextFreshNumber();
         registerId(a);
     }
-    a->style_ = styles_.intern(defaultStyle_);
+    a->style_ = styles_.intern(style ? *style : defaultStyle_);
     if (a->isText()) a->text_ = std::make_unique<TextStorage>();
     if (journal_) a->createdGen_ = journal_->generation();
     return a;
@@ -1088,40 +1088,31 @@ Art* Document::newArt(ArtType type, Placement where, ErrorCode* err) {
     return a;
 }
 
-Art* Document::addArt(Layer* layer, ArtType type) {
-    if (!layer) return nullptr;
-    Art* a = make(type);
-    link(a, nullptr, layer, layer->last_);
+// On top of a layer (parent null) or inside a container.
+Art* Document::addOnTop(Art* parent, Layer* layer, ArtType type, const std::string* id, const PathStyle* style) {
+    if (parent ? !parent->isContainer() : !layer) return nullptr;
+    Art* a = make(type, id, style);
+    link(a, parent, parent ? nullptr : layer, parent ? parent->last_ : layer->last_);
     if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
     changed();
     return a;
 }
 
+Art* Document::addArt(Layer* layer, ArtType type) { return addOnTop(nullptr, layer, type, nullptr, nullptr); }
 Art* Document::addArt(Art* parent, ArtType type) {
-    if (!parent || !parent->isContainer()) return nullptr;
-    Art* a = make(type);
-    link(a, parent, nullptr, parent->last_);
-    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
-    changed();
-    return a;
+    return parent ? addOnTop(parent, nullptr, type, nullptr, nullptr) : nullptr;
 }
-
 Art* Document::addArt(Layer* layer, ArtType type, const std::string& id) {
-    if (!layer) return nullptr;
-    Art* a = make(type, &id);
-    link(a, nullptr, layer, layer->last_);
-    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
-    changed();
-    return a;
+    return addOnTop(nullptr, layer, type, &id, nullptr);
 }
-
 Art* Document::addArt(Art* parent, ArtType type, const std::string& id) {
-    if (!parent || !parent->isContainer()) return nullptr;
-    Art* a = make(type, &id);
-    link(a, parent, nullptr, parent->last_);
-    if (journal_) journal_->emplace<JournalAccess::Link>(*this, a, JournalAccess::positionOf(a), true);
-    changed();
-    return a;
+    return parent ? addOnTop(parent, nullptr, type, &id, nullptr) : nullptr;
+}
+Art* Document::addArt(Layer* layer, ArtType type, const std::string& id, const PathStyle& style) {
+    return addOnTop(nullptr, layer, type, &id, &style);
+}
+Art* Document::addArt(Art* parent, ArtType type, const std::string& id, const PathStyle& style) {
+    return parent ? addOnTop(parent, nullptr, type, &id, &style) : nullptr;
 }
 
 void Document::reserveArt(size_t count) {

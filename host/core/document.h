@@ -168,7 +168,11 @@ public:
     Art* find(std::string_view id) const;
     bool insert(Art* art);  // false when the id is present
     // Asks for the slot an id will be looked up in, ahead of the lookup.
-    void prefetch(std::string_view id) const;
+    void prefetch(std::string_view id) const { prefetchHash(hash(id)); }
+    void prefetchHash(size_t h) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    }
+    static size_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
     void erase(Art* art);   // only when art is the entry for its id
     void reserve(size_t count);
     size_t size() const { return count_; }
@@ -375,6 +379,9 @@ public:
     // instead of a fresh id and a rename, for readers of large files.
     Art* addArt(Layer* layer, ArtType type, const std::string& id);
     Art* addArt(Art* parent, ArtType type, const std::string& id);
+    // And with this style instead of the default one.
+    Art* addArt(Layer* layer, ArtType type, const std::string& id, const PathStyle& style);
+    Art* addArt(Art* parent, ArtType type, const std::string& id, const PathStyle& style);
     // Room for `count` more art objects (a reader that knows how many will come).
     void reserveArt(size_t count);
     // Deep copy (members included, their order kept). Order 5 places the copy
@@ -401,6 +408,9 @@ public:
     // A reader about to add art with this id: the table is far larger than
     // the caches, so its slot is asked for while the reader does other work.
     void prefetchId(std::string_view id) const { if (!id.empty()) ids_.prefetch(id); }
+    // The same with the id's hash (idHash), worked out elsewhere.
+    void prefetchIdHash(size_t h) const { ids_.prefetchHash(h); }
+    static size_t idHash(std::string_view id) { return IdTable::hash(id); }
     bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
     // An id used outside the art (by content a file keeps): fresh ids never take it.
     void reserveId(std::string_view id);
@@ -457,7 +467,8 @@ private:
     friend class Art;
     friend struct JournalAccess;
 
-    Art* make(ArtType type, const std::string* id = nullptr);
+    Art* make(ArtType type, const std::string* id = nullptr, const PathStyle* style = nullptr);
+    Art* addOnTop(Art* parent, Layer* layer, ArtType type, const std::string* id, const PathStyle* style);
     Art* allocArt(ArtType type);
     void freeArt(Art* art);
     // Ids: taken by live art (in the document or kept for undo)?

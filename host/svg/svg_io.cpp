@@ -636,6 +636,7 @@ private:
     struct Frame {
         pugi::xml_node node;     // the container
         pugi::xml_node next;     // next child to look at
+        pugi::xml_node lookahead;  // a few siblings after it
         Art* group = nullptr;    // null: directly on `layer` (or at the root)
         Layer* layer = nullptr;
         Inherited inh;
@@ -656,13 +657,46 @@ private:
     void aheadOf(size_t r, Run& run);
     bool aheadRun();
     void waitForRun(const Run& run);
-    void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden);
+    // Quiet: a value the reader refuses throws Unread instead of an error
+    // naming its place (which takes a pass over the file to make).
+    void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden,
+                    bool quiet = false) const;
     void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
-                      const Inherited& inh);
+                      const Inherited& inh, bool quiet) const;
+    struct Unread {};
+    template <class What>
+    [[noreturn]] void refuse(pugi::xml_node node, bool quiet, What&& what) const {
+        if (quiet) throw Unread{};
+        throw SvgError(src_.where(node) + ": " + what());
+    }
     PathStyle makeStyle(const Inherited& inh, const Affine& ctm) const;
     Color paintColor(const InhPaint& p) const;
-    Art* addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
+    // Where the walk puts a path: in a group, else on a layer.
+    struct Place {
+        Art* group = nullptr;
+        Layer* layer = nullptr;
+        uint32_t ctmIndex = 0;  // matrices index of the user units it is in
+    };
+    Place placeIn(const Frame& f, bool atRoot) {
+        return atRoot ? Place{nullptr, ensureImplicitLayer(), f.ctmIndex} : Place{f.group, f.layer, f.ctmIndex};
+    }
+    Art* addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                  const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden);
+    struct GeometryKey;
+    struct Draft;
+    // What a path element becomes, worked out by the walk or ahead of it.
+    struct PathPlan {
+        const char* id = "";
+        size_t idLength = 0;
+        const char* memberIds = "";
+        const Affine* own = nullptr;
+        bool hidden = false;
+        const PathStyle* style = nullptr;
+        std::span<SubPath> subs;
+        const uint64_t* prints = nullptr;  // set: decoded ahead (subs move into the art)
+    };
+    Art* addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d);
+    Art* commitPath(const Place& f, pugi::xml_node node, bool shape, const PathPlan& p);
     void keep(Frame& f, pugi::xml_node node);
     void keepHere(Frame& f, pugi::xml_node node, bool atRoot);
     void addText(Frame& f, pugi::xml_node node, bool atRoot);
@@ -686,36 +720,69 @@ private:
     unsigned threads_;  // 0 until the walk over every element: as many as the machine has, up to 8
     // Work on single elements that needs nothing from the rest of the file,
     // done before the walk, on several threads for large files: the check
-    // for repeated attributes, and the geometry of the paths and shapes the
-    // walk will read, in the user space the walk will give them.
-    // The walk runs beside that work and waits only for geometry not yet
-    // decoded. Elements go in runs of kRun, taken in document order. On one
-    // thread the walk decodes geometry itself, as it goes.
+    // for repeated attributes, and for the paths and shapes the walk will
+    // read, their geometry in the user space the walk will give them and
+    // what the walk would make of their attributes (the path's style over
+    // those of its ancestors, its transform, its ids).
+    // The walk runs beside that work and waits only for a run not yet done.
+    // Elements go in runs of kRun, taken in document order. On one thread
+    // the walk does it all itself, as it goes.
     static constexpr size_t kRun = 512;
     struct Ahead {
         pugi::xml_node node;
-        int32_t geometry = -1;  // geometry_ index; -1: not read as art
+        int32_t geometry = -1;  // drafts_ index; -1: not read as art
     };
     struct GeometryKey {
         pugi::xml_node node;
-        uint32_t ctm = 0;   // aheadCtms_ index
+        uint32_t ctm = 0;   // aheadCtms_ index: the user space of its parent
         uint32_t ahead = 0; // ahead_ index
     };
-    struct Geometry {
-        bool decoded = false;
+    // A path or shape worked out ahead.
+    struct Draft {
+        bool decoded = false;  // geometry: draws, first, count and error hold
         bool draws = false;
         uint32_t first = 0, count = 0;  // its subpaths in its run's
         std::exception_ptr error;
+        Affine own, ctm;  // its transform, and its user space to document points
+        // Planned: the walk would give it these (no paint refers to a paint
+        // server, and its transform and style are read without error).
+        bool planned = false;
+        bool shape = false;  // a basic shape, not a <path>
+        bool hidden = false;
+        uint32_t style = 0;  // its run's styles index
+        const char* id = "";
+        uint32_t idLength = 0;
+        size_t idHash = 0;
+        const char* memberIds = "";
     };
+    static constexpr size_t kIdLookahead = 8;
     struct Run {
         std::vector<SubPath> subs;  // each of exact size, moved into art
         std::vector<uint64_t> prints;
+        std::vector<PathStyle> styles;  // each differs from the one before
         std::exception_ptr repeated;  // its first repeated attribute
         std::atomic<bool> done{false};
     };
+    // A helper's inherited properties of the containers from the root down
+    // to the parent of the last element it planned.
+    struct Cascade {
+        std::vector<pugi::xml_node> nodes;
+        std::vector<Inherited> inh;
+        std::vector<char> read;  // inh holds (the styles up to it could be read)
+        std::vector<pugi::xml_node> chain;
+        struct Last {
+            const char* style = nullptr;  // null: none to take again
+            pugi::xml_node parent;
+            Affine ctm;
+            uint32_t index = 0;
+            bool hidden = false;
+        } last;
+    };
+    bool parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const;
+    void plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const;
     std::vector<Ahead> ahead_;  // every element, in document order
     std::vector<GeometryKey> geometryKeys_;  // in document order
-    std::vector<Geometry> geometry_;  // beside the keys
+    std::vector<Draft> drafts_;  // beside the keys
     std::vector<Affine> aheadCtms_;
     size_t nextGeometry_ = 0;
     size_t runs_ = 0;
@@ -723,28 +790,26 @@ private:
     std::atomic<size_t> nextRun_{0};
     std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
     std::unique_ptr<Run[]> run_;
-    // The geometry decoded ahead for node if the walk gives it the same
-    // matrix; null when there is none (then the walk decodes it itself).
-    struct AheadGeometry {
-        const Geometry* geometry;
-        std::span<SubPath> subs;
-        const uint64_t* prints;
-    };
-    std::optional<AheadGeometry> aheadGeometry(pugi::xml_node node, const Affine& ctm) {
-        if (!geometryAhead_) return std::nullopt;
+    // The key of what was done ahead for node, its run done; null when
+    // nothing was (then the walk does it all itself).
+    const GeometryKey* aheadKey(pugi::xml_node node) {
+        if (!geometryAhead_) return nullptr;
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
         while (nextGeometry_ < geometryKeys_.size() && before(geometryKeys_[nextGeometry_].node.name(), key))
             ++nextGeometry_;
-        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return std::nullopt;
+        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return nullptr;
         const GeometryKey& k = geometryKeys_[nextGeometry_];
-        if (std::memcmp(&aheadCtms_[k.ctm], &ctm, sizeof ctm) != 0) return std::nullopt;
-        Run& run = run_[k.ahead / kRun];
-        waitForRun(run);
-        const Geometry& g = geometry_[nextGeometry_++];
-        if (!g.decoded) return std::nullopt;
-        return AheadGeometry{&g, std::span(run.subs).subspan(g.first, g.count), run.prints.data() + g.first};
+        waitForRun(run_[k.ahead / kRun]);
+        return &k;
+    }
+    Draft& draftOf(const GeometryKey& k) { return drafts_[static_cast<size_t>(&k - geometryKeys_.data())]; }
+    Run& runOf(const GeometryKey& k) { return run_[k.ahead / kRun]; }
+    // Decoded in the user space the walk gives it?
+    bool sameCtm(const GeometryKey& k, const Affine& ctm) {
+        const Draft& d = draftOf(k);
+        return d.decoded && std::memcmp(&d.ctm, &ctm, sizeof ctm) == 0;
     }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
     std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
@@ -752,8 +817,8 @@ private:
     bool fileIdsReady_ = false;
     std::vector<SubPath> subs_;
     // An element without an id gets one no later element claims.
-    void assignId(Art* art, const ElementAttrs& at) {
-        if (*at.id) return;  // given when the art was made (kept fresh when the file repeats it)
+    void assignId(Art* art, const char* given) {
+        if (*given) return;  // given when the art was made (kept fresh when the file repeats it)
         if (!fileIds().count(art->id())) return;
         for (int n = 1;; ++n) {
             std::string alt = art->id() + "-" + std::to_string(n);
@@ -910,7 +975,11 @@ void Reader::collectDefs() {
             const bool group = isGroupName(local);
             const bool shape = isShapeName(local);
             Affine own = Affine::identity();
-            if (it.ctm >= 0 && (group || shape) && it.depth <= kMaxNesting) {
+            if (it.ctm >= 0 && shape && it.depth <= kMaxNesting) {
+                // Its own transform is read ahead, with the rest of it.
+                a.geometry = static_cast<int32_t>(geometryKeys_.size());
+                geometryKeys_.push_back({c, static_cast<uint32_t>(it.ctm), static_cast<uint32_t>(ahead_.size() - 1)});
+            } else if (it.ctm >= 0 && group && it.depth <= kMaxNesting) {
                 const char* t = "";
                 for (pugi::xml_attribute at = c.first_attribute(); at; at = at.next_attribute())
                     if (const char* n = at.name(); n[0] == 't' && std::strcmp(n, "transform") == 0) {
@@ -924,12 +993,6 @@ void Reader::collectDefs() {
                     } else {
                         inner = static_cast<int32_t>(aheadCtms_.size());
                         aheadCtms_.push_back(ctm);
-                    }
-                    if (shape) {
-                        a.geometry = static_cast<int32_t>(geometryKeys_.size());
-                        geometryKeys_.push_back(
-                            {c, static_cast<uint32_t>(inner), static_cast<uint32_t>(ahead_.size() - 1)});
-                        inner = -1;
                     }
                 }
             }
@@ -963,6 +1026,7 @@ void Reader::aheadOf(size_t r, Run& run) {
             if (first.compare_exchange_weak(cur, r, std::memory_order_relaxed)) break;
     };
     std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
+    Cascade cascade;
     bool broken = false;
     for (size_t i = r * kRun, last = std::min(ahead_.size(), (r + 1) * kRun); i < last; ++i) {
         const Ahead& a = ahead_[i];
@@ -977,12 +1041,15 @@ void Reader::aheadOf(size_t r, Run& run) {
         if (a.geometry < 0 || !geometryAhead_ || broken || r > firstBroken_.load(std::memory_order_relaxed))
             continue;
         const GeometryKey& k = geometryKeys_[static_cast<size_t>(a.geometry)];
-        Geometry& g = geometry_[static_cast<size_t>(a.geometry)];
+        Draft& g = drafts_[static_cast<size_t>(a.geometry)];
+        const ElementAttrs at(k.node);
+        if (at.transform && !parseTransform(at.transform, g.own)) continue;  // for the walk to report
+        g.ctm = g.own * aheadCtms_[k.ctm];
         g.decoded = true;
+        plan(k, at, cascade, run, g);
         try {
-            const ElementAttrs at(k.node);
             g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
-                                      at.exactPoints, aheadCtms_[k.ctm], subs);
+                                      at.exactPoints, g.ctm, subs);
             g.first = static_cast<uint32_t>(run.subs.size());
             g.count = static_cast<uint32_t>(subs.size());
             for (const SubPath& sp : subs) {
@@ -997,8 +1064,84 @@ void Reader::aheadOf(size_t r, Run& run) {
     }
 }
 
+// The inherited properties of node's parent as the walk gives them: the
+// styles of the root and the containers down to the parent, in order.
+bool Reader::parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const {
+    const pugi::xml_node parent = node.parent();
+    if (c.nodes.empty() || c.nodes.back() != parent) {
+        c.chain.clear();
+        for (pugi::xml_node n = parent; n; n = n.parent()) {
+            c.chain.push_back(n);
+            if (n == src_.root) break;
+        }
+        if (c.chain.empty() || c.chain.back() != src_.root) return false;
+        std::reverse(c.chain.begin(), c.chain.end());
+        size_t same = 0;
+        while (same < c.nodes.size() && same < c.chain.size() && c.nodes[same] == c.chain[same]) ++same;
+        c.nodes.resize(same);
+        c.inh.resize(same);
+        c.read.resize(same);
+        for (size_t i = same; i < c.chain.size(); ++i) {
+            Inherited inh = i == 0 ? initialInherited() : c.inh[i - 1];
+            bool read = i == 0 || c.read[i - 1];
+            if (read) {
+                try {
+                    bool hidden = false;
+                    applyStyle(c.chain[i], ElementAttrs(c.chain[i]), inh, hidden, true);
+                } catch (const Unread&) {
+                    read = false;
+                }
+            }
+            c.nodes.push_back(c.chain[i]);
+            c.inh.push_back(inh);
+            c.read.push_back(read);
+        }
+    }
+    out = &c.inh.back();
+    return c.read.back();
+}
+
+// What the walk makes of a path's attributes, where it needs nothing the
+// walk alone has: paints that refer to paint servers are left to the walk.
+void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const {
+    const Inherited* parent;
+    if (!parentInherited(k.node, cascade, parent)) return;
+    // Siblings mostly repeat one style attribute and nothing else of style:
+    // the last result in the same parent and user space is taken again.
+    const bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.paintExtra &&
+                           std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
+    Cascade::Last& last = cascade.last;
+    const pugi::xml_node parentNode = cascade.nodes.back();
+    if (cacheable && last.style && last.parent == parentNode && std::memcmp(&last.ctm, &d.ctm, sizeof d.ctm) == 0 &&
+        std::strcmp(last.style, at.style) == 0) {
+        d.style = last.index;
+        d.hidden = last.hidden;
+    } else {
+        Inherited inh = *parent;
+        bool hidden = false;
+        try {
+            applyStyle(k.node, at, inh, hidden, true);
+        } catch (const Unread&) {
+            return;
+        }
+        if (inh.fill.type == Paint::Type::Url || inh.stroke.type == Paint::Type::Url) return;
+        PathStyle style = makeStyle(inh, d.ctm);
+        if (*at.paintExtra) readExtras(at.paintExtra, style);
+        if (run.styles.empty() || !sameBits(run.styles.back(), style)) run.styles.push_back(style);
+        d.style = static_cast<uint32_t>(run.styles.size() - 1);
+        d.hidden = hidden;
+        last = cacheable ? Cascade::Last{at.style, parentNode, d.ctm, d.style, hidden} : Cascade::Last{};
+    }
+    d.id = at.id;
+    d.idLength = static_cast<uint32_t>(std::strlen(at.id));
+    d.idHash = Document::idHash(std::string_view(d.id, d.idLength));
+    d.memberIds = at.memberIds;
+    d.shape = localName(k.node.name()) != "path";
+    d.planned = true;
+}
+
 void Reader::startAhead() {
-    geometry_.resize(geometryKeys_.size());
+    drafts_.resize(geometryKeys_.size());
     runs_ = (ahead_.size() + kRun - 1) / kRun;
     run_ = std::make_unique<Run[]>(runs_);
     const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
@@ -1039,10 +1182,10 @@ void Reader::finishAhead() {
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
-                          const Inherited& inh) {
+                          const Inherited& inh, bool quiet) const {
     if (value == "inherit") return;
     InhPaint p;
-    if (!readPaint(value, p)) fail(node, "paint \"" + std::string(value) + "\" is not understood");
+    if (!readPaint(value, p)) refuse(node, quiet, [&] { return "paint \"" + std::string(value) + "\" is not understood"; });
     if (p.type == Paint::Type::CurrentColor) {
         p.type = Paint::Type::Color;
         p.color = inh.currentColor;
@@ -1061,20 +1204,20 @@ void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_vi
     paint = p;
 }
 
-void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden) {
+void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden, bool quiet) const {
     // Presentation attributes first, then the style attribute over them.
     auto apply = [&](std::string_view name, std::string_view value) {
         if (size_t imp = value.find("!important"); imp != std::string_view::npos) value = value.substr(0, imp);
         while (!value.empty() && isWsp(value.back())) value.remove_suffix(1);
         if (value == "inherit") return;
         if (name == "fill") {
-            resolvePaint(node, at.fillColor, value, inh.fill, inh);
+            resolvePaint(node, at.fillColor, value, inh.fill, inh, quiet);
         } else if (name == "stroke") {
-            resolvePaint(node, at.strokeColor, value, inh.stroke, inh);
+            resolvePaint(node, at.strokeColor, value, inh.stroke, inh, quiet);
         } else if (name == "stroke-width") {
             double w;
             if (!parseLength(value, w, 1) || w < 0)
-                fail(node, "stroke-width \"" + std::string(value) + "\" is not a length");
+                refuse(node, quiet, [&] { return "stroke-width \"" + std::string(value) + "\" is not a length"; });
             inh.strokeWidth = w;
         } else if (name == "color") {
             Paint p;
@@ -1091,7 +1234,9 @@ void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& 
                     double v;
                     NumStatus st = scanNumber(p, e, v);
                     if (st != NumStatus::Ok)
-                        fail(node, "stroke-dasharray \"" + std::string(value) + "\" is not a list of numbers");
+                        refuse(node, quiet, [&] {
+                            return "stroke-dasharray \"" + std::string(value) + "\" is not a list of numbers";
+                        });
                     while (p != e && std::isalpha(static_cast<unsigned char>(*p))) ++p;  // "px"
                     if (inh.dashCount < 6) inh.dash[inh.dashCount++] = v;
                     p = skipCommaWsp(p, e);
@@ -1155,24 +1300,35 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
 }
 
 // Basic shapes as path data in their own user units.
-Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
+Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                      const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
-    const bool shape = name != "path";
     doc_.prefetchId(at.id);
-    const std::optional<AheadGeometry> ahead = aheadGeometry(node, ctm);
-    if (ahead && ahead->geometry->error) std::rethrow_exception(ahead->geometry->error);
-    if (ahead ? !ahead->geometry->draws
+    PathPlan p;
+    p.id = at.id;
+    p.idLength = std::strlen(at.id);
+    p.memberIds = at.memberIds;
+    p.own = &own;
+    p.hidden = hidden;
+    const GeometryKey* k = aheadKey(node);
+    const Draft* ahead = k && sameCtm(*k, ctm) ? &draftOf(*k) : nullptr;
+    if (ahead && ahead->error) std::rethrow_exception(ahead->error);
+    if (ahead ? !ahead->draws
               : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
         return nullptr;
-    const std::span<SubPath> subs = ahead ? ahead->subs : std::span(subs_);
+    if (ahead) {
+        p.subs = std::span(runOf(*k).subs).subspan(ahead->first, ahead->count);
+        p.prints = runOf(*k).prints.data() + ahead->first;
+    } else {
+        p.subs = subs_;
+    }
 
     // A paint server copy the writer placed stands for the original paint and
     // its matrix, as long as the element still refers to that copy.
     RealMatrix placed[2] = {{1, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}};
     const Inherited* styleFrom = &inh;
     Inherited unplaced;
-    auto unplace = [&](const InhPaint& p, const char* paintText, const char* matrixText, int which) {
-        if (p.type != Paint::Type::Url || !*paintText || !placedCopies_.count(p.urlId)) return;
+    auto unplace = [&](const InhPaint& paint, const char* paintText, const char* matrixText, int which) {
+        if (paint.type != Paint::Type::Url || !*paintText || !placedCopies_.count(paint.urlId)) return;
         InhPaint orig;
         RealMatrix m;
         if (!readPaint(paintText, orig) || orig.type != Paint::Type::Url || !parseMatrixText(matrixText, m)) return;
@@ -1193,15 +1349,47 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
             style.stroke.color.matrix = placed[1];
     }
     if (*at.paintExtra) readExtras(at.paintExtra, style);
+    p.style = &style;
+    return commitPath(f, node, name != "path", p);
+}
+
+// A path from a planned draft, if the walk gives it the matrix it was planned in.
+Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d) {
+    // The id table is far larger than the caches: the slots of the ids a
+    // few paths on are asked for now.
+    const size_t next = static_cast<size_t>(&k - geometryKeys_.data()) + kIdLookahead;
+    if (next < drafts_.size() && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire) &&
+        drafts_[next].idLength) {
+        doc_.prefetchIdHash(drafts_[next].idHash);
+        __builtin_prefetch(drafts_[next].id);
+    }
+    if (d.error) std::rethrow_exception(d.error);
+    if (!d.draws) return nullptr;
+    Run& run = runOf(k);
+    PathPlan p;
+    p.id = d.id;
+    p.idLength = d.idLength;
+    p.memberIds = d.memberIds;
+    p.own = &d.own;
+    p.hidden = d.hidden;
+    p.style = &run.styles[d.style];
+    p.subs = std::span(run.subs).subspan(d.first, d.count);
+    p.prints = run.prints.data() + d.first;
+    return commitPath(f, node, d.shape, p);
+}
+
+Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const PathPlan& p) {
+    const std::span<SubPath> subs = p.subs;
+    const PathStyle& style = *p.style;
     ArtType type = subs.size() == 1 ? kPathArt : kCompoundPathArt;
-    const std::string id = at.id;
-    Art* art = f.group ? doc_.addArt(f.group, type, id) : doc_.addArt(f.layer, type, id);
+    const std::string id(p.id, p.idLength);
+    Art* art = f.group ? doc_.addArt(f.group, type, id, style) : doc_.addArt(f.layer, type, id, style);
     if (!art) fail(node, "the document refused the art");
     NodeInfo info;
     info.node = node;
     info.kind = shape ? Kind::Shape : subs.size() == 1 ? Kind::Path : Kind::Compound;
     info.parentCtm = f.ctmIndex;
-    info.own = src_.matrix(own);
+    info.own = src_.matrix(*p.own);
     info.style = src_.style(style);
     info.firstSub = static_cast<uint32_t>(src_.subs.size());
     info.subCount = static_cast<uint32_t>(subs.size());
@@ -1209,32 +1397,30 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
         SubPath& sp = subs[k];
         // Decoded ahead, the vectors are of exact size and move into the art;
         // the walk's own have room to grow and are copied exactly.
-        doc_.setSegments(a, ahead ? std::move(sp.segments)
-                                  : std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
+        doc_.setSegments(a, p.prints ? std::move(sp.segments)
+                                     : std::vector<PathSegment>(sp.segments.begin(), sp.segments.end()));
         doc_.setClosed(a, sp.closed);
-        doc_.setStyle(a, style);
-        src_.subs.push_back({a->handle(), a->geometryVersion(), ahead ? ahead->prints[k] : geometryPrint(*a)});
+        src_.subs.push_back({a->handle(), a->geometryVersion(), p.prints ? p.prints[k] : geometryPrint(*a)});
     };
     if (subs.size() == 1) {
         fill(art, 0);
     } else {
-        doc_.setStyle(art, style);
         for (size_t k = 0; k < subs.size(); ++k) {
-            Art* member = doc_.addArt(art, kPathArt);
+            Art* member = doc_.addArt(art, kPathArt, std::string(), style);
             if (!member) fail(node, "the document refused the art");
             fill(member, k);
         }
     }
-    assignId(art, at);
+    assignId(art, p.id);
     if (art->type() == kCompoundPathArt) {
         // Members: the ids the writer recorded, else ids after the compound's.
         std::vector<std::string> given;
-        std::string list = at.memberIds;
-        for (size_t p = 0; p < list.size();) {
-            size_t q = list.find(' ', p);
+        std::string list = p.memberIds;
+        for (size_t q0 = 0; q0 < list.size();) {
+            size_t q = list.find(' ', q0);
             if (q == std::string::npos) q = list.size();
-            if (q > p) given.push_back(list.substr(p, q - p));
-            p = q + 1;
+            if (q > q0) given.push_back(list.substr(q0, q - q0));
+            q0 = q + 1;
         }
         size_t k = 0;
         for (Art* m = art->firstChild(); m; m = m->next(), ++k) {
@@ -1242,7 +1428,7 @@ Art* Reader::addPath(Frame& f, pugi::xml_node node, const ElementAttrs& at, std:
             if (!fileIds().count(want) || given.size() == subs.size()) doc_.setId(m, want);
         }
     }
-    if (hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
+    if (p.hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
     infoFor(art) = info;
     return art;
 }
@@ -1300,7 +1486,7 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
     const std::string id = at.id;
     Art* art = !atRoot && f.group ? doc_.addArt(f.group, kTextArt, id) : doc_.addArt(layer, kTextArt, id);
     if (!art) fail(node, "the document refused the text");
-    assignId(art, at);
+    assignId(art, at.id);
     if (hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
 
     std::vector<pugi::xml_node> up;
@@ -1364,6 +1550,14 @@ void Reader::read() {
     if (const char* id = src_.root.attribute("id").value(); *id) doc_.reserveId(id);
 }
 
+namespace {
+constexpr int kLookahead = 6;
+pugi::xml_node siblingAfter(pugi::xml_node n, int count) {
+    for (int i = 0; i < count && n; ++i) n = n.next_sibling();
+    return n;
+}
+}  // namespace
+
 void Reader::walk() {
     Inherited rootInh = initialInherited();
     bool rootHidden = false;
@@ -1373,6 +1567,7 @@ void Reader::walk() {
     Frame rootFrame;
     rootFrame.node = src_.root;
     rootFrame.next = src_.root.first_child();
+    rootFrame.lookahead = siblingAfter(rootFrame.next, kLookahead);
     rootFrame.inh = rootInh;
     rootFrame.ctm = src_.rootCtm;
     rootFrame.ctmIndex = src_.matrix(src_.rootCtm);
@@ -1389,14 +1584,30 @@ void Reader::walk() {
             continue;
         }
         f.next = c.next_sibling();
+        // Reading the parsed text is what the walk waits for most: the text
+        // of a node some siblings ahead is asked for now.
+        if (f.lookahead) {
+            __builtin_prefetch(f.lookahead.type() == pugi::node_element ? f.lookahead.name() : f.lookahead.value());
+            f.lookahead = f.lookahead.next_sibling();
+        }
         const bool atRoot = stack.size() == 1;
-        if (c.type() == pugi::node_pcdata) {
+        const pugi::xml_node_type type = c.type();
+        if (type == pugi::node_pcdata) {
             std::string_view v = c.value();
             if (std::all_of(v.begin(), v.end(), isWsp)) continue;  // layout only
         }
-        if (c.type() != pugi::node_element) {
+        if (type != pugi::node_element) {
             keepHere(f, c, atRoot);
             continue;
+        }
+        // Paths and shapes worked out ahead need nothing more of the text.
+        if (const GeometryKey* k = aheadKey(c); k && draftOf(*k).planned) {
+            const Draft& d = draftOf(*k);
+            if (sameCtm(*k, d.own * f.ctm)) {
+                if (Art* art = addPlannedPath(placeIn(f, atRoot), c, *k, d)) f.anchor = anchorKey(kAfterArt, art->handle());
+                else keepHere(f, c, atRoot);
+                continue;
+            }
         }
         std::string_view name = localName(c.name());
         if ((name == "text" || name == "g") && text::isModelledText(c)) {
@@ -1440,6 +1651,7 @@ void Reader::walk() {
             Frame nf;
             nf.node = c;
             nf.next = c.first_child();
+            nf.lookahead = siblingAfter(nf.next, kLookahead);
             nf.layer = layer;
             nf.inh = inh;
             nf.ctm = ctm;
@@ -1458,7 +1670,7 @@ void Reader::walk() {
             const std::string id = at.id;
             Art* g = f.group ? doc_.addArt(f.group, kGroupArt, id) : doc_.addArt(layer, kGroupArt, id);
             if (!g) fail(c, "the document refused the group");
-            assignId(g, at);
+            assignId(g, at.id);
             if (hidden) doc_.setUserAttr(g, kArtHidden, kArtHidden);
             NodeInfo& gi = infoFor(g);
             gi.node = c;
@@ -1469,6 +1681,7 @@ void Reader::walk() {
             Frame nf;
             nf.node = c;
             nf.next = c.first_child();
+            nf.lookahead = siblingAfter(nf.next, kLookahead);
             nf.group = g;
             nf.layer = layer;
             nf.inh = inh;
@@ -1480,15 +1693,7 @@ void Reader::walk() {
             stack.push_back(std::move(nf));
             continue;
         }
-        Frame* target = &f;
-        Frame implicitFrame;
-        if (atRoot) {
-            implicitFrame.layer = layer;
-            implicitFrame.ctm = f.ctm;
-            implicitFrame.ctmIndex = f.ctmIndex;
-            target = &implicitFrame;
-        }
-        Art* art = addPath(*target, c, at, name, inh, own, ctm, hidden);
+        Art* art = addPath(placeIn(f, atRoot), c, at, name, inh, own, ctm, hidden);
         if (!art) {
             // Nothing to draw (empty d, zero size): kept as it is.
             keepHere(f, c, atRoot);

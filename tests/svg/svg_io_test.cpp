@@ -564,19 +564,28 @@ TEST(SvgRead, DeepNestingIsRefusedNotCrashing) {
 
 // Thousands of elements of every kind the reader decodes ahead of its walk,
 // so that the work is split among threads.
+// Paths and shapes in layers and transformed groups, with styles that come
+// down from layers and groups, repeat between siblings, scale with their
+// transform, refer to a gradient, or hide the element.
 std::string manyElements(const std::string& extra = "") {
-    std::string body = "<defs><path id=\"inDefs\" d=\"M0 0 L5 5\"/></defs>";
+    std::string body = "<defs><path id=\"inDefs\" d=\"M0 0 L5 5\"/>"
+                       "<linearGradient id=\"grad\"><stop offset=\"0\" stop-color=\"#000\"/></linearGradient></defs>";
+    const char* layerStyle[] = {"style=\"fill:#204080\"", "fill=\"#802040\" stroke=\"currentColor\" color=\"#00ff00\""};
     for (int layer = 0; layer < 2; ++layer) {
-        body += "<g inkscape:groupmode=\"layer\" inkscape:label=\"L" + std::to_string(layer) + "\">";
+        body += "<g inkscape:groupmode=\"layer\" inkscape:label=\"L" + std::to_string(layer) + "\" " +
+                layerStyle[layer] + ">";
         for (int i = 0; i < 400; ++i) {
             const std::string n = std::to_string(layer) + "-" + std::to_string(i);
             const double t = i * 0.25;
+            const std::string shared = i % 2 ? " style=\"stroke:#ff0000;stroke-width:3\"" : "";
             body += "<g id=\"g" + n + "\" transform=\"translate(" + std::to_string(t) + " 1) rotate(" +
-                    std::to_string(i % 7) + ")\"><path id=\"p" + n + "\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" "
-                    "sodipodi:nodetypes=\"cscc\"/><rect x=\"1\" y=\"2\" width=\"3\" height=\"" +
-                    std::to_string(1 + i % 5) + "\" rx=\"0.5\"/><a><circle cx=\"3\" cy=\"3\" r=\"" +
-                    std::to_string(i % 3) + "\"/></a><polygon points=\"0,0 4,0 2,3\" transform=\"scale(2)\"/>"
-                    "<path d=\"\"/><symbol><path d=\"M0 0 L1 1\"/></symbol></g>";
+                    std::to_string(i % 7) + ")\"" + (i % 3 ? "" : " style=\"stroke:#112233;stroke-width:2\"") +
+                    "><path id=\"p" + n + "\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" "
+                    "sodipodi:nodetypes=\"cscc\"" + shared + "/><rect x=\"1\" y=\"2\" width=\"3\" height=\"" +
+                    std::to_string(1 + i % 5) + "\" rx=\"0.5\"" + shared + (i % 7 ? "" : " display=\"none\"") +
+                    "/><polygon points=\"0,0 4,0 2,3\" transform=\"scale(2)\"" + shared +
+                    "/><a><circle cx=\"3\" cy=\"3\" r=\"" + std::to_string(i % 3) + "\"" +
+                    (i % 4 ? "" : " fill=\"url(#grad)\"") + "/></a><path d=\"\"/><symbol><path d=\"M0 0 L1 1\"/></symbol></g>";
         }
         body += "</g>";
     }
@@ -625,6 +634,11 @@ TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
          "<path id=\"p0-100\">: d offset 3: expected a number for 'm', found 'x'"},
         {replace(good, "id=\"p1-399\" d=\"m1 2", "id=\"p1-399\" d=\"m1e999 2"),
          "<path id=\"p1-399\">: d offset 1: number is not finite"},
+        // Styles that cannot be read, on a group and on a path late in the file.
+        {replace(good, "id=\"g1-390\"", "id=\"g1-390\" fill=\"nonsense\""),
+         "<g id=\"g1-390\">: paint \"nonsense\" is not understood"},
+        {replace(good, "id=\"p1-391\"", "id=\"p1-391\" stroke-width=\"wide\""),
+         "<path id=\"p1-391\">: stroke-width \"wide\" is not a length"},
     };
     // Twenty thousand broken paths: only the first error is looked for (the
     // text of each would take a pass over the file up to it).
