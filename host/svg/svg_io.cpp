@@ -85,6 +85,12 @@ struct NodeInfo {
     uint32_t style = 0;      // styles index
     uint32_t firstSub = 0, subCount = 0;  // subs: the paths made of it (a compound's members in order)
     uint32_t text = 0;                    // texts index: the characters as read
+    // Paths: their id and member ids as read (null: look them up), and their
+    // bytes in the file (null: not worked out; empty: cannot be copied).
+    const char* idText = nullptr;
+    const char* memberIdsText = nullptr;
+    const char* raw = nullptr;
+    uint32_t rawLength = 0;
 };
 
 // A path made from an element and the version of its geometry then: while
@@ -694,6 +700,7 @@ private:
         const PathStyle* style = nullptr;
         std::span<SubPath> subs;
         const uint64_t* prints = nullptr;  // set: decoded ahead (subs move into the art)
+        std::optional<std::string_view> raw;  // the element's bytes, if worked out
     };
     Art* addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d);
     Art* commitPath(const Place& f, pugi::xml_node node, bool shape, const PathPlan& p);
@@ -754,6 +761,7 @@ private:
         uint32_t idLength = 0;
         size_t idHash = 0;
         const char* memberIds = "";
+        std::string_view raw;  // its bytes in the file, empty if they cannot be copied
     };
     static constexpr size_t kIdLookahead = 8;
     struct Run {
@@ -1137,6 +1145,7 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
     d.idHash = Document::idHash(std::string_view(d.id, d.idLength));
     d.memberIds = at.memberIds;
     d.shape = localName(k.node.name()) != "path";
+    d.raw = src_.rawElement(k.node);
     d.planned = true;
 }
 
@@ -1375,6 +1384,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     p.style = &run.styles[d.style];
     p.subs = std::span(run.subs).subspan(d.first, d.count);
     p.prints = run.prints.data() + d.first;
+    p.raw = d.raw;
     return commitPath(f, node, d.shape, p);
 }
 
@@ -1393,6 +1403,12 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
     info.style = src_.style(style);
     info.firstSub = static_cast<uint32_t>(src_.subs.size());
     info.subCount = static_cast<uint32_t>(subs.size());
+    info.idText = p.id;
+    info.memberIdsText = p.memberIds;
+    if (p.raw && p.raw->size() <= UINT32_MAX) {
+        info.raw = p.raw->empty() ? "" : p.raw->data();
+        info.rawLength = static_cast<uint32_t>(p.raw->size());
+    }
     auto fill = [&](Art* a, size_t k) {
         SubPath& sp = subs[k];
         // Decoded ahead, the vectors are of exact size and move into the art;
@@ -2180,11 +2196,14 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
                     sameGeometry(art, *info);
     bool styleSame = sameBits(*style, src_->styles[info->style]);
     const std::string& id = art.id();
-    bool idSame = id == info->node.attribute("id").value();
+    bool idSame = id == (info->idText ? info->idText : info->node.attribute("id").value());
     std::string members = memberIds(art);
-    bool membersSame = members == info->node.attribute("ambrel:member-ids").value();
+    bool membersSame =
+        members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());
     if (geomSame && styleSame && idSame && membersSame) {
-        if (std::string_view bytes = src_->rawElement(info->node); !bytes.empty()) out_ += bytes;
+        const std::string_view bytes =
+            info->raw ? std::string_view(info->raw, info->rawLength) : src_->rawElement(info->node);
+        if (!bytes.empty()) out_ += bytes;
         else print(info->node);
         return;
     }
