@@ -7,17 +7,20 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -163,7 +166,8 @@ void adviseHugePages(void* p, size_t n) {
 #endif
 }
 
-// The bytes pugixml parses in place (its nodes point into them).
+// A buffer of fresh memory, mapped on its own when large (the bytes pugixml
+// parses in place, whose nodes point into them; the drafts of the paths).
 class ParseBuffer {
 public:
     ParseBuffer() = default;
@@ -749,7 +753,7 @@ private:
         bool decoded = false;  // geometry: draws, first, count and error hold
         bool draws = false;
         uint32_t first = 0, count = 0;  // its subpaths in its run's
-        std::exception_ptr error;
+        uint32_t error = 0;  // its run's errors index + 1; 0: none
         Affine own, ctm;  // its transform, and its user space to document points
         // Planned: the walk would give it these (no paint refers to a paint
         // server, and its transform and style are read without error).
@@ -768,6 +772,7 @@ private:
         std::vector<SubPath> subs;  // each of exact size, moved into art
         std::vector<uint64_t> prints;
         std::vector<PathStyle> styles;  // each differs from the one before
+        std::vector<std::exception_ptr> errors;  // of its drafts' geometry
         std::exception_ptr repeated;  // its first repeated attribute
         std::atomic<bool> done{false};
     };
@@ -790,7 +795,11 @@ private:
     void plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const;
     std::vector<Ahead> ahead_;  // every element, in document order
     std::vector<GeometryKey> geometryKeys_;  // in document order
-    std::vector<Draft> drafts_;  // beside the keys
+    // Beside the keys. Each is made by the helper that takes its run: made
+    // here, drafts for every path would cost the walk the longest of waits.
+    ParseBuffer draftBytes_;
+    Draft* drafts_ = nullptr;
+    size_t draftCount_ = 0;
     std::vector<Affine> aheadCtms_;
     size_t nextGeometry_ = 0;
     size_t runs_ = 0;
@@ -951,6 +960,7 @@ void Reader::collectDefs() {
         int depth;
     };
     std::vector<Item> stack{{src_.root, -1, 0}};
+    constexpr size_t kNameLookahead = 8;
     aheadCtms_.assign(1, src_.rootCtm);
     threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     const bool geometryAhead = threads_ > 1;
@@ -959,6 +969,9 @@ void Reader::collectDefs() {
     while (!stack.empty()) {
         const Item it = stack.back();
         stack.pop_back();
+        // Names lie in the parsed text, beyond the caches: the walk asks for
+        // those of elements a few on ahead of reading them.
+        if (stack.size() > kNameLookahead) __builtin_prefetch(stack[stack.size() - kNameLookahead].node.name());
         const pugi::xml_node c = it.node;
         Ahead& a = ahead_.emplace_back();
         a.node = c;
@@ -1038,6 +1051,7 @@ void Reader::aheadOf(size_t r, Run& run) {
     bool broken = false;
     for (size_t i = r * kRun, last = std::min(ahead_.size(), (r + 1) * kRun); i < last; ++i) {
         const Ahead& a = ahead_[i];
+        if (a.geometry >= 0) new (&drafts_[a.geometry]) Draft();
         if (!run.repeated && r <= firstRepeated_.load(std::memory_order_relaxed)) {
             try {
                 refuseRepeatedAttributes(a.node);
@@ -1065,7 +1079,8 @@ void Reader::aheadOf(size_t r, Run& run) {
                 run.prints.push_back(geometryPrint(sp.segments, sp.closed));
             }
         } catch (...) {
-            g.error = std::current_exception();
+            run.errors.push_back(std::current_exception());
+            g.error = static_cast<uint32_t>(run.errors.size());
             broken = true;
             lower(firstBroken_);
         }
@@ -1150,7 +1165,10 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
 }
 
 void Reader::startAhead() {
-    drafts_.resize(geometryKeys_.size());
+    static_assert(std::is_trivially_destructible_v<Draft>, "drafts are not destroyed one by one");
+    draftCount_ = geometryKeys_.size();
+    static_assert(alignof(Draft) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "both kinds of buffer align as new[] does");
+    drafts_ = reinterpret_cast<Draft*>(draftBytes_.allocate(draftCount_ * sizeof(Draft)));
     runs_ = (ahead_.size() + kRun - 1) / kRun;
     run_ = std::make_unique<Run[]>(runs_);
     const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
@@ -1320,7 +1338,7 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     p.hidden = hidden;
     const GeometryKey* k = aheadKey(node);
     const Draft* ahead = k && sameCtm(*k, ctm) ? &draftOf(*k) : nullptr;
-    if (ahead && ahead->error) std::rethrow_exception(ahead->error);
+    if (ahead && ahead->error) std::rethrow_exception(runOf(*k).errors[ahead->error - 1]);
     if (ahead ? !ahead->draws
               : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
         return nullptr;
@@ -1367,12 +1385,12 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     // The id table is far larger than the caches: the slots of the ids a
     // few paths on are asked for now.
     const size_t next = static_cast<size_t>(&k - geometryKeys_.data()) + kIdLookahead;
-    if (next < drafts_.size() && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire) &&
+    if (next < draftCount_ && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire) &&
         drafts_[next].idLength) {
         doc_.prefetchIdHash(drafts_[next].idHash);
         __builtin_prefetch(drafts_[next].id);
     }
-    if (d.error) std::rethrow_exception(d.error);
+    if (d.error) std::rethrow_exception(runOf(k).errors[d.error - 1]);
     if (!d.draws) return nullptr;
     Run& run = runOf(k);
     PathPlan p;
