@@ -5,11 +5,8 @@
 #include <cstring>
 #include <sstream>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "host/core/geometry.h"
+#include "host/core/large_pages.h"
 #include "host/text/text_layout.h"
 
 namespace amb::host {
@@ -218,7 +215,9 @@ void IdTable::reserve(size_t count) {
 }
 
 void IdTable::rehash(size_t capacity) {
-    std::vector<Slot> old(capacity);
+    std::vector<Slot> old;
+    reserveLarge(old, capacity);
+    old.resize(capacity);
     old.swap(slots_);
     size_t mask = capacity - 1;
     for (const Slot& s : old) {
@@ -810,18 +809,6 @@ void Document::freeTree(Art* root) {
 }
 
 namespace {
-void adviseLargePages(void* p, size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(kLarge - 1);
-    if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
 // N when id is spelled like the fresh id "art" + N, else 0.
 uint64_t freshNumberOf(std::string_view id) {
     if (id.size() < 4 || id.size() > 22 || id.compare(0, 3, "art") != 0 || id[3] < '1' || id[3] > '9') return 0;
@@ -1125,9 +1112,9 @@ void Document::reserveArt(size_t count) {
         chunkUsed_ = 0;
         chunkCap_ = count;
     }
-    artSlots_.reserve(artSlots_.size() + count);
+    reserveLarge(artSlots_, artSlots_.size() + count);
     ids_.reserve(ids_.size() + count);
-    numbered_.reserve(numbered_.size() + count);
+    reserveLarge(numbered_, numbered_.size() + count);
     freeArts_.reserve(freeArts_.size() + count);
 }
 

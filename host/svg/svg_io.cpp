@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include "host/core/document.h"
+#include "host/core/large_pages.h"
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
 #include "host/svg/svg_style.h"
@@ -150,22 +151,6 @@ bool isIdentity(const RealMatrix& m) {
     return std::memcmp(&m, &id, sizeof m) == 0;
 }
 
-// Large buffers of fresh memory: faulted in 2 MB pages where the system
-// allows it, instead of one 4 KB page at a time (a 50 MB file would take some
-// 12000 faults per buffer).
-void adviseHugePages(void* p, size_t n) {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = 2u << 20;
-    if (n < 2 * kHuge) return;
-    uintptr_t b = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n) & ~(kHuge - 1);
-    if (e > b) ::madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
 // A buffer of fresh memory, mapped on its own when large (the bytes pugixml
 // parses in place, whose nodes point into them; the drafts of the paths).
 class ParseBuffer {
@@ -186,7 +171,7 @@ public:
         void* m = ::mmap(nullptr, mapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (m == MAP_FAILED) throw std::bad_alloc();
         map_ = m;
-        adviseHugePages(m, mapSize_);
+        adviseLargePages(m, mapSize_);
         return static_cast<char*>(m);
     }
 
@@ -1032,8 +1017,8 @@ void Reader::collectDefs() {
         }
     gradients.resize(kept);
     doc_.reserveArt(elements);
-    src_.arts.reserve(doc_.artCount() + elements + 1);
-    src_.subs.reserve(elements);
+    reserveLarge(src_.arts, doc_.artCount() + elements + 1);
+    reserveLarge(src_.subs, elements);
     startAhead();
 }
 
@@ -2613,7 +2598,7 @@ std::string Writer::run() {
     }
     emitted_.assign(src_->kept.size(), 0);
     out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 8 + 4096);
-    adviseHugePages(out_.data(), out_.capacity());
+    adviseLargePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
     std::vector<std::string> drop;
     if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
