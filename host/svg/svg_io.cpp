@@ -53,6 +53,12 @@ std::string_view localName(const char* name) {
     return n;
 }
 
+// Text of blanks only: layout between elements.
+bool isBlank(pugi::xml_node text) {
+    const std::string_view v = text.value();
+    return std::all_of(v.begin(), v.end(), isWsp);
+}
+
 // Elements the walk reads as groups, and as paths.
 bool isGroupName(std::string_view local) { return local == "g" || local == "a"; }
 bool isShapeName(std::string_view local) {
@@ -631,7 +637,6 @@ private:
     struct Frame {
         pugi::xml_node node;     // the container
         pugi::xml_node next;     // next child to look at
-        pugi::xml_node lookahead;  // a few siblings after it
         Art* group = nullptr;    // null: directly on `layer` (or at the root)
         Layer* layer = nullptr;
         Inherited inh;
@@ -751,6 +756,7 @@ private:
         size_t idHash = 0;
         const char* memberIds = "";
         std::string_view raw;  // its bytes in the file, empty if they cannot be copied
+        pugi::xml_node after;  // the first sibling after it that is not blank text
     };
     static constexpr size_t kIdLookahead = 8;
     struct Run {
@@ -1146,6 +1152,8 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
     d.memberIds = at.memberIds;
     d.shape = localName(k.node.name()) != "path";
     d.raw = src_.rawElement(k.node);
+    d.after = k.node.next_sibling();
+    while (d.after.type() == pugi::node_pcdata && isBlank(d.after)) d.after = d.after.next_sibling();
     d.planned = true;
 }
 
@@ -1569,14 +1577,6 @@ void Reader::read() {
     if (const char* id = src_.root.attribute("id").value(); *id) doc_.reserveId(id);
 }
 
-namespace {
-constexpr int kLookahead = 6;
-pugi::xml_node siblingAfter(pugi::xml_node n, int count) {
-    for (int i = 0; i < count && n; ++i) n = n.next_sibling();
-    return n;
-}
-}  // namespace
-
 void Reader::walk() {
     Inherited rootInh = initialInherited();
     bool rootHidden = false;
@@ -1586,7 +1586,6 @@ void Reader::walk() {
     Frame rootFrame;
     rootFrame.node = src_.root;
     rootFrame.next = src_.root.first_child();
-    rootFrame.lookahead = siblingAfter(rootFrame.next, kLookahead);
     rootFrame.inh = rootInh;
     rootFrame.ctm = src_.rootCtm;
     rootFrame.ctmIndex = src_.matrix(src_.rootCtm);
@@ -1602,31 +1601,28 @@ void Reader::walk() {
             stack.pop_back();
             continue;
         }
-        f.next = c.next_sibling();
-        // Reading the parsed text is what the walk waits for most: the text
-        // of a node some siblings ahead is asked for now.
-        if (f.lookahead) {
-            __builtin_prefetch(f.lookahead.type() == pugi::node_element ? f.lookahead.name() : f.lookahead.value());
-            f.lookahead = f.lookahead.next_sibling();
-        }
         const bool atRoot = stack.size() == 1;
         const pugi::xml_node_type type = c.type();
-        if (type == pugi::node_pcdata) {
-            std::string_view v = c.value();
-            if (std::all_of(v.begin(), v.end(), isWsp)) continue;  // layout only
+        // Paths and shapes worked out ahead need nothing more of the text,
+        // nor do the blanks after them.
+        if (type == pugi::node_element) {
+            if (const GeometryKey* k = aheadKey(c); k && draftOf(*k).planned) {
+                const Draft& d = draftOf(*k);
+                if (sameCtm(*k, d.own * f.ctm)) {
+                    f.next = d.after;
+                    if (Art* art = addPlannedPath(placeIn(f, atRoot), c, *k, d))
+                        f.anchor = anchorKey(kAfterArt, art->handle());
+                    else
+                        keepHere(f, c, atRoot);
+                    continue;
+                }
+            }
         }
+        f.next = c.next_sibling();  // before the frame can move (a push may grow the stack)
+        if (type == pugi::node_pcdata && isBlank(c)) continue;  // layout only
         if (type != pugi::node_element) {
             keepHere(f, c, atRoot);
             continue;
-        }
-        // Paths and shapes worked out ahead need nothing more of the text.
-        if (const GeometryKey* k = aheadKey(c); k && draftOf(*k).planned) {
-            const Draft& d = draftOf(*k);
-            if (sameCtm(*k, d.own * f.ctm)) {
-                if (Art* art = addPlannedPath(placeIn(f, atRoot), c, *k, d)) f.anchor = anchorKey(kAfterArt, art->handle());
-                else keepHere(f, c, atRoot);
-                continue;
-            }
         }
         std::string_view name = localName(c.name());
         if ((name == "text" || name == "g") && text::isModelledText(c)) {
@@ -1670,7 +1666,6 @@ void Reader::walk() {
             Frame nf;
             nf.node = c;
             nf.next = c.first_child();
-            nf.lookahead = siblingAfter(nf.next, kLookahead);
             nf.layer = layer;
             nf.inh = inh;
             nf.ctm = ctm;
@@ -1700,7 +1695,6 @@ void Reader::walk() {
             Frame nf;
             nf.node = c;
             nf.next = c.first_child();
-            nf.lookahead = siblingAfter(nf.next, kLookahead);
             nf.group = g;
             nf.layer = layer;
             nf.inh = inh;
