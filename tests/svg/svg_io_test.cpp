@@ -611,6 +611,21 @@ TEST(SvgRead, ThreadsReadTheSameDocument) {
     std::string why;
     EXPECT_TRUE(docs[0]->equals(*docs[1], false, &why)) << why;
     EXPECT_GT(paths(*docs[0]).size(), 3000u);
+
+    // Unchanged paths are copied as they were read, and a renamed one is not.
+    std::vector<std::string> outs;
+    for (unsigned threads : {1u, 4u}) {
+        Document doc;
+        auto src = svg::readSvgText(manyElements(), "many.svg", doc, {threads});
+        ASSERT_TRUE(doc.setId(doc.findById("p1-200"), "renamed"));
+        outs.push_back(svg::writeSvg(doc, src.get()));
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_NE(outs[1].find("id=\"renamed\" ambrel:member-ids=\"p1-200-1 p1-200-2\"/>"), std::string::npos);
+    EXPECT_EQ(outs[1].find("id=\"p1-200\""), std::string::npos);
+    EXPECT_NE(outs[1].find("<path id=\"p1-201\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" sodipodi:nodetypes=\"cscc\" "
+                           "style=\"stroke:#ff0000;stroke-width:3\"/>"),
+              std::string::npos);
 }
 
 TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
