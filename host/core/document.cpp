@@ -645,12 +645,14 @@ constexpr size_t kAhead = 24;
 void prefetchRecord(uintptr_t op) { __builtin_prefetch(reinterpret_cast<const void*>(op & ~uintptr_t(3))); }
 }  // namespace
 
-inline void Journal::prefetchTarget(uintptr_t op) {
+// The callers ask for it: GCC drops a request made in a function that has
+// no other effect.
+inline const void* Journal::targetOf(uintptr_t op) {
     switch (op & kOpMask) {
-    case kStyleOp: __builtin_prefetch(&recordOf<StyleRecord>(op)->art->style_, 1); break;
-    case kTagOp: __builtin_prefetch(&recordOf<TagRecord>(op)->art->tags_, 1); break;
-    case kAttrOp: __builtin_prefetch(&recordOf<AttrRecord>(op)->art->attr_, 1); break;
-    default: break;
+    case kStyleOp: return &recordOf<StyleRecord>(op)->art->style_;
+    case kTagOp: return &recordOf<TagRecord>(op)->art->tags_;
+    case kAttrOp: return &recordOf<AttrRecord>(op)->art->attr_;
+    default: return nullptr;
     }
 }
 
@@ -658,7 +660,7 @@ void Journal::undo() {
     const size_t n = ops_.size();
     for (size_t i = n; i-- > 0;) {
         if (i >= 2 * kAhead) prefetchRecord(ops_[i - 2 * kAhead]);
-        if (i >= kAhead) prefetchTarget(ops_[i - kAhead]);
+        if (i >= kAhead) __builtin_prefetch(targetOf(ops_[i - kAhead]), 1);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->undo(doc_);
         else flip(op);
@@ -670,7 +672,7 @@ void Journal::redo() {
     const size_t n = ops_.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + 2 * kAhead < n) prefetchRecord(ops_[i + 2 * kAhead]);
-        if (i + kAhead < n) prefetchTarget(ops_[i + kAhead]);
+        if (i + kAhead < n) __builtin_prefetch(targetOf(ops_[i + kAhead]), 1);
         const uintptr_t op = ops_[i];
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->redo(doc_);
         else flip(op);

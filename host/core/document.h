@@ -167,11 +167,8 @@ class IdTable {
 public:
     Art* find(std::string_view id) const;
     bool insert(Art* art);  // false when the id is present
-    // Asks for the slot an id will be looked up in, ahead of the lookup.
-    void prefetch(std::string_view id) const { prefetchHash(hash(id)); }
-    void prefetchHash(size_t h) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
-    }
+    // Where an id of this hash is first looked for (null: nowhere yet).
+    const void* slotFor(size_t h) const { return slots_.empty() ? nullptr : &slots_[h & (slots_.size() - 1)]; }
     static size_t hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
     void erase(Art* art);   // only when art is the entry for its id
     void reserve(size_t count);
@@ -405,11 +402,11 @@ public:
     }
     Layer* layer(LayerHandle handle) const;
     Art* findById(const std::string& id) const;
-    // A reader about to add art with this id: the table is far larger than
-    // the caches, so its slot is asked for while the reader does other work.
-    void prefetchId(std::string_view id) const { if (!id.empty()) ids_.prefetch(id); }
-    // The same with the id's hash (idHash), worked out elsewhere.
-    void prefetchIdHash(size_t h) const { ids_.prefetchHash(h); }
+    // For a reader about to add art with an id of this hash (idHash): the
+    // table is far larger than the caches, so the reader asks for the slot
+    // (__builtin_prefetch) while it does other work. The request is the
+    // caller's own: GCC drops one made in a function with no other effect.
+    const void* idSlot(size_t hash) const { return ids_.slotFor(hash); }
     static size_t idHash(std::string_view id) { return IdTable::hash(id); }
     bool setId(Art* art, const std::string& id);  // false when the id is taken or empty
     // An id used outside the art (by content a file keeps): fresh ids never take it.
@@ -571,7 +568,7 @@ private:
     void saveTags(Art* art, SharedTags saved);
     void saveAttr(Art* art);
     void flip(uintptr_t op);
-    void prefetchTarget(uintptr_t op);
+    static const void* targetOf(uintptr_t op);  // what a record's replay writes
 
     Document& doc_;
     uint64_t generation_;

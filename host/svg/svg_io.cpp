@@ -1322,7 +1322,6 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
 // Basic shapes as path data in their own user units.
 Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                      const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
-    doc_.prefetchId(at.id);
     PathPlan p;
     p.id = at.id;
     p.idLength = std::strlen(at.id);
@@ -1380,7 +1379,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     const size_t next = static_cast<size_t>(&k - geometryKeys_.data()) + kIdLookahead;
     if (next < draftCount_ && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire) &&
         drafts_[next].idLength) {
-        doc_.prefetchIdHash(drafts_[next].idHash);
+        __builtin_prefetch(doc_.idSlot(drafts_[next].idHash));
         __builtin_prefetch(drafts_[next].id);
     }
     if (d.error) std::rethrow_exception(runOf(k).errors[d.error - 1]);
