@@ -945,73 +945,84 @@ void Reader::collectDefs() {
     // elements that may become art (so the tables grow once), and the work
     // that can be done ahead. Geometry is decoded ahead for the paths and
     // shapes under the root's groups, each with the matrix the walk gives it.
-    struct Item {
-        pugi::xml_node node;
-        int32_t ctm;  // aheadCtms_ index of the user space it is in; -1: not walked as art
-        int depth;
-    };
-    std::vector<Item> stack{{src_.root, -1, 0}};
-    constexpr size_t kNameLookahead = 8;
     aheadCtms_.assign(1, src_.rootCtm);
     threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     const bool geometryAhead = threads_ > 1;
     size_t elements = 0;
     auto& gradients = doc_.gradients();
-    while (!stack.empty()) {
-        const Item it = stack.back();
-        stack.pop_back();
-        // Names lie in the parsed text, beyond the caches: the walk asks for
-        // those of elements a few on ahead of reading them.
-        if (stack.size() > kNameLookahead) __builtin_prefetch(stack[stack.size() - kNameLookahead].node.name());
-        const pugi::xml_node c = it.node;
+    // Lists c and returns the user space of its children (aheadCtms_ index;
+    // -1 where the walk does not go into them as art).
+    auto visit = [&](pugi::xml_node c, int32_t ctmIndex, int depth) -> int32_t {
         Ahead& a = ahead_.emplace_back();
         a.node = c;
-        const std::string_view local = localName(c.name());
-        int32_t inner = -1;  // the user space of its children, where the walk goes into them
-        if (c == src_.root) {
-            inner = geometryAhead ? 0 : -1;
-        } else {
-            ++elements;
-            const char* name = c.name();
-            if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
-                if (local == "linearGradient" || local == "radialGradient" || local == "pattern") {
-                    if (const char* id = c.attribute("id").value(); *id) {
-                        const bool placed = c.attribute("ambrel:copy-of");
-                        if (placed) placedCopies_.insert(id);
-                        // The first of elements repeating an id is the one it names.
-                        urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor);
-                        if (local != "pattern" && !placed) gradients.push_back(id);  // not our copies
-                    }
-                }
-            }
-            const bool group = isGroupName(local);
-            const bool shape = isShapeName(local);
-            Affine own = Affine::identity();
-            if (it.ctm >= 0 && shape && it.depth <= kMaxNesting) {
-                // Its own transform is read ahead, with the rest of it.
-                a.geometry = static_cast<int32_t>(geometryKeys_.size());
-                geometryKeys_.push_back({c, static_cast<uint32_t>(it.ctm), static_cast<uint32_t>(ahead_.size() - 1)});
-            } else if (it.ctm >= 0 && group && it.depth <= kMaxNesting) {
-                const char* t = "";
-                for (pugi::xml_attribute at = c.first_attribute(); at; at = at.next_attribute())
-                    if (const char* n = at.name(); n[0] == 't' && std::strcmp(n, "transform") == 0) {
-                        t = at.value();
-                        break;
-                    }
-                if (!*t || parseTransform(t, own)) {
-                    const Affine ctm = own * aheadCtms_[static_cast<size_t>(it.ctm)];
-                    if (std::memcmp(&ctm, &aheadCtms_.back(), sizeof ctm) == 0) {  // as the walk compares
-                        inner = static_cast<int32_t>(aheadCtms_.size() - 1);
-                    } else {
-                        inner = static_cast<int32_t>(aheadCtms_.size());
-                        aheadCtms_.push_back(ctm);
-                    }
+        if (c == src_.root) return geometryAhead ? 0 : -1;
+        ++elements;
+        const char* name = c.name();
+        const std::string_view local = localName(name);
+        if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
+            if (local == "linearGradient" || local == "radialGradient" || local == "pattern") {
+                if (const char* id = c.attribute("id").value(); *id) {
+                    const bool placed = c.attribute("ambrel:copy-of");
+                    if (placed) placedCopies_.insert(id);
+                    // The first of elements repeating an id is the one it names.
+                    urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor);
+                    if (local != "pattern" && !placed) gradients.push_back(id);  // not our copies
                 }
             }
         }
-        // Last child first, so that they come off the stack in order.
-        for (pugi::xml_node k = c.last_child(); k; k = k.previous_sibling())
-            if (k.type() == pugi::node_element) stack.push_back({k, inner, it.depth + 1});
+        if (ctmIndex < 0 || depth > kMaxNesting) return -1;
+        if (isShapeName(local)) {
+            // Its own transform is read ahead, with the rest of it.
+            a.geometry = static_cast<int32_t>(geometryKeys_.size());
+            geometryKeys_.push_back({c, static_cast<uint32_t>(ctmIndex), static_cast<uint32_t>(ahead_.size() - 1)});
+            return -1;
+        }
+        if (!isGroupName(local)) return -1;
+        const char* t = "";
+        for (pugi::xml_attribute at = c.first_attribute(); at; at = at.next_attribute())
+            if (const char* n = at.name(); n[0] == 't' && std::strcmp(n, "transform") == 0) {
+                t = at.value();
+                break;
+            }
+        Affine own = Affine::identity();
+        if (*t && !parseTransform(t, own)) return -1;
+        const Affine ctm = own * aheadCtms_[static_cast<size_t>(ctmIndex)];
+        if (std::memcmp(&ctm, &aheadCtms_.back(), sizeof ctm) == 0)  // as the walk compares
+            return static_cast<int32_t>(aheadCtms_.size() - 1);
+        aheadCtms_.push_back(ctm);
+        return static_cast<int32_t>(aheadCtms_.size() - 1);
+    };
+    // Children in order, each list once, forward. Names lie in the parsed
+    // text, beyond the caches: those of nodes a few siblings on are asked for
+    // ahead of reading them.
+    struct Level {
+        pugi::xml_node next, ahead;
+        int32_t ctm;  // of the children
+        int depth;    // of the children
+    };
+    constexpr int kNameLookahead = 4;
+    auto level = [](pugi::xml_node first, int32_t ctm, int depth) {
+        Level l{first, first, ctm, depth};
+        for (int i = 0; i < kNameLookahead && l.ahead; ++i) l.ahead = l.ahead.next_sibling();
+        return l;
+    };
+    std::vector<Level> stack{level(src_.root.first_child(), visit(src_.root, -1, 0), 1)};
+    while (!stack.empty()) {
+        Level& l = stack.back();
+        const pugi::xml_node c = l.next;
+        if (!c) {
+            stack.pop_back();
+            continue;
+        }
+        l.next = c.next_sibling();
+        if (l.ahead) {
+            __builtin_prefetch(l.ahead.type() == pugi::node_element ? l.ahead.name() : l.ahead.value());
+            l.ahead = l.ahead.next_sibling();
+        }
+        if (c.type() != pugi::node_element) continue;
+        const int depth = l.depth;
+        const int32_t inner = visit(c, l.ctm, depth);
+        if (pugi::xml_node first = c.first_child()) stack.push_back(level(first, inner, depth + 1));
     }
     // Each id once: elements repeating an id (a copied group's definitions) add nothing.
     std::unordered_set<std::string> seen;
