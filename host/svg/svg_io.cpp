@@ -96,8 +96,12 @@ struct NodeInfo {
     uint32_t firstSub = 0, subCount = 0;  // subs: the paths made of it (a compound's members in order)
     uint32_t text = 0;                    // texts index: the characters as read
     // Paths: their id and member ids as read (null: look them up), and their
-    // bytes in the file (null: not worked out; empty: cannot be copied).
+    // bytes in the file (null: not worked out; empty: cannot be copied). A
+    // short id is kept here too: the writer compares it without reading the
+    // parsed text again, which by then is far from the caches.
     const char* idText = nullptr;
+    uint32_t idLength = 0;
+    char shortId[16] = {};
     const char* memberIdsText = nullptr;
     const char* raw = nullptr;
     uint32_t rawLength = 0;
@@ -1425,6 +1429,8 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
     info.firstSub = static_cast<uint32_t>(src_.subs.size());
     info.subCount = static_cast<uint32_t>(subs.size());
     info.idText = p.id;
+    info.idLength = static_cast<uint32_t>(std::min<size_t>(p.idLength, UINT32_MAX));
+    if (p.idLength < sizeof info.shortId) std::memcpy(info.shortId, p.id, p.idLength);
     info.memberIdsText = p.memberIds;
     if (p.raw && p.raw->size() <= UINT32_MAX) {
         info.raw = p.raw->empty() ? "" : p.raw->data();
@@ -2203,7 +2209,11 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
                     sameGeometry(art, *info);
     bool styleSame = sameBits(*style, src_->styles[info->style]);
     const std::string& id = art.id();
-    bool idSame = id == (info->idText ? info->idText : info->node.attribute("id").value());
+    const std::string_view idRead =
+        !info->idText ? std::string_view(info->node.attribute("id").value())
+        : info->idLength < sizeof info->shortId ? std::string_view(info->shortId, info->idLength)
+                                                : std::string_view(info->idText, info->idLength);
+    bool idSame = id == idRead;
     std::string members = memberIds(art);
     bool membersSame =
         members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());

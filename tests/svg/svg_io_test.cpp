@@ -580,7 +580,7 @@ std::string manyElements(const std::string& extra = "") {
             const std::string shared = i % 2 ? " style=\"stroke:#ff0000;stroke-width:3\"" : "";
             body += "<g id=\"g" + n + "\" transform=\"translate(" + std::to_string(t) + " 1) rotate(" +
                     std::to_string(i % 7) + ")\"" + (i % 3 ? "" : " style=\"stroke:#112233;stroke-width:2\"") +
-                    "><path id=\"p" + n + "\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" "
+                    "><path id=\"p" + n + (i % 50 == 7 ? "-with-a-longer-name" : "") + "\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" "
                     "sodipodi:nodetypes=\"cscc\"" + shared + "/><rect x=\"1\" y=\"2\" width=\"3\" height=\"" +
                     std::to_string(1 + i % 5) + "\" rx=\"0.5\"" + shared + (i % 7 ? "" : " display=\"none\"") +
                     "/><polygon points=\"0,0 4,0 2,3\" transform=\"scale(2)\"" + shared +
@@ -618,11 +618,14 @@ TEST(SvgRead, ThreadsReadTheSameDocument) {
         Document doc;
         auto src = svg::readSvgText(manyElements(), "many.svg", doc, {threads});
         ASSERT_TRUE(doc.setId(doc.findById("p1-200"), "renamed"));
+        ASSERT_TRUE(doc.setId(doc.findById("p0-57-with-a-longer-name"), "p0-57-with-a-longer-nam"));
         outs.push_back(svg::writeSvg(doc, src.get()));
     }
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_NE(outs[1].find("id=\"renamed\" ambrel:member-ids=\"p1-200-1 p1-200-2\"/>"), std::string::npos);
     EXPECT_EQ(outs[1].find("id=\"p1-200\""), std::string::npos);
+    EXPECT_NE(outs[1].find("id=\"p0-57-with-a-longer-nam\" ambrel:member-ids"), std::string::npos);
+    EXPECT_NE(outs[1].find("<path id=\"p0-107-with-a-longer-name\" d=\"m1 2"), std::string::npos);
     EXPECT_NE(outs[1].find("<path id=\"p1-201\" d=\"m1 2 c3 4 5 6 7 8 s1 1 2 0 z m4 4 h3 v3 z\" sodipodi:nodetypes=\"cscc\" "
                            "style=\"stroke:#ff0000;stroke-width:3\"/>"),
               std::string::npos);
