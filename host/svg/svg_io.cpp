@@ -1392,10 +1392,14 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     // The id table is far larger than the caches: the slots of the ids a
     // few paths on are asked for now.
     const size_t next = static_cast<size_t>(&k - geometryKeys_.data()) + kIdLookahead;
-    if (next < draftCount_ && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire) &&
-        drafts_[next].idLength) {
-        __builtin_prefetch(doc_.idSlot(drafts_[next].idHash));
-        __builtin_prefetch(drafts_[next].id);
+    if (next < draftCount_ && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire)) {
+        // Drafts were written on other cores: theirs are asked for as well.
+        const char* draft = reinterpret_cast<const char*>(&drafts_[next]);
+        for (size_t line = 0; line < sizeof(Draft); line += 64) __builtin_prefetch(draft + line);
+        if (drafts_[next].idLength) {
+            __builtin_prefetch(doc_.idSlot(drafts_[next].idHash));
+            __builtin_prefetch(drafts_[next].id);
+        }
     }
     if (d.error) std::rethrow_exception(runOf(k).errors[d.error - 1]);
     if (!d.draws) return nullptr;
