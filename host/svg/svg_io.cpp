@@ -1004,7 +1004,7 @@ void Reader::collectDefs() {
         int32_t ctm;  // of the children
         int depth;    // of the children
     };
-    constexpr int kNameLookahead = 4;
+    constexpr int kNameLookahead = 8;
     auto level = [](pugi::xml_node first, int32_t ctm, int depth) {
         Level l{first, first, ctm, depth};
         for (int i = 0; i < kNameLookahead && l.ahead; ++i) l.ahead = l.ahead.next_sibling();
