@@ -163,12 +163,12 @@ bool isIdentity(const RealMatrix& m) {
 
 // A buffer of fresh memory, mapped on its own when large (the bytes pugixml
 // parses in place, whose nodes point into them; the drafts of the paths).
-class ParseBuffer {
+class LargeBuffer {
 public:
-    ParseBuffer() = default;
-    ParseBuffer(const ParseBuffer&) = delete;
-    ParseBuffer& operator=(const ParseBuffer&) = delete;
-    ~ParseBuffer() {
+    LargeBuffer() = default;
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+    ~LargeBuffer() {
         if (map_) ::munmap(map_, mapSize_);
     }
     char* allocate(size_t n) {
@@ -218,7 +218,7 @@ class SvgSource {
 public:
     std::string fileName;
     std::string text;  // the file as read (for line numbers)
-    ParseBuffer parsed;  // before xml: its nodes point into it
+    LargeBuffer parsed;  // before xml: its nodes point into it
     pugi::xml_document xml;
     pugi::xml_node root;
     Affine rootCtm;
@@ -791,8 +791,8 @@ private:
     std::vector<Ahead> ahead_;  // every element, in document order
     std::vector<GeometryKey> geometryKeys_;  // in document order
     // Beside the keys. Each is made by the helper that takes its run: made
-    // here, drafts for every path would cost the walk the longest of waits.
-    ParseBuffer draftBytes_;
+    // here, the drafts of every path would hold up the start of the walk.
+    LargeBuffer draftBytes_;
     Draft* drafts_ = nullptr;
     size_t draftCount_ = 0;
     std::vector<Affine> aheadCtms_;
