@@ -7,20 +7,17 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -161,14 +158,14 @@ bool isIdentity(const RealMatrix& m) {
     return std::memcmp(&m, &id, sizeof m) == 0;
 }
 
-// A buffer of fresh memory, mapped on its own when large (the bytes pugixml
-// parses in place, whose nodes point into them; the drafts of the paths).
-class LargeBuffer {
+// The bytes pugixml parses in place (its nodes point into them): mapped on
+// their own when large.
+class ParseBuffer {
 public:
-    LargeBuffer() = default;
-    LargeBuffer(const LargeBuffer&) = delete;
-    LargeBuffer& operator=(const LargeBuffer&) = delete;
-    ~LargeBuffer() {
+    ParseBuffer() = default;
+    ParseBuffer(const ParseBuffer&) = delete;
+    ParseBuffer& operator=(const ParseBuffer&) = delete;
+    ~ParseBuffer() {
         if (map_) ::munmap(map_, mapSize_);
     }
     char* allocate(size_t n) {
@@ -218,7 +215,7 @@ class SvgSource {
 public:
     std::string fileName;
     std::string text;  // the file as read (for line numbers)
-    LargeBuffer parsed;  // before xml: its nodes point into it
+    ParseBuffer parsed;  // before xml: its nodes point into it
     pugi::xml_document xml;
     pugi::xml_node root;
     Affine rootCtm;
@@ -653,7 +650,6 @@ private:
     };
 
     void page();
-    void collectDefs();
     void walk();
     void startAhead();
     void finishAhead();
@@ -733,14 +729,16 @@ private:
     // Elements go in runs of kRun, taken in document order. On one thread
     // the walk does it all itself, as it goes.
     static constexpr size_t kRun = 512;
+    static constexpr size_t kThreadedSize = 64 * 1024;  // bytes of text
+    static constexpr size_t kBytesPerElement = 256;
     struct Ahead {
         pugi::xml_node node;
-        int32_t geometry = -1;  // drafts_ index; -1: not read as art
+        int32_t geometry = -1;  // its run's keys index; -1: not read as art
     };
     struct GeometryKey {
         pugi::xml_node node;
-        uint32_t ctm = 0;   // aheadCtms_ index: the user space of its parent
-        uint32_t ahead = 0; // ahead_ index
+        uint32_t ctm = 0;    // its run's ctms index: the user space of its parent
+        uint32_t ahead = 0;  // the element's place in document order
     };
     // A path or shape worked out ahead.
     struct Draft {
@@ -764,6 +762,12 @@ private:
     };
     static constexpr size_t kIdLookahead = 8;
     struct Run {
+        // Listed before the run is handed out:
+        std::vector<Ahead> elements;     // kRun of them, fewer in the last run
+        std::vector<GeometryKey> keys;   // its paths and shapes
+        std::vector<Affine> ctms;
+        // Worked out by the helper that takes it:
+        std::vector<Draft> drafts;  // beside the keys
         std::vector<SubPath> subs;  // each of exact size, moved into art
         std::vector<uint64_t> prints;
         std::vector<PathStyle> styles;  // each differs from the one before
@@ -788,20 +792,27 @@ private:
     };
     bool parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const;
     void plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const;
-    std::vector<Ahead> ahead_;  // every element, in document order
-    std::vector<GeometryKey> geometryKeys_;  // in document order
-    // Beside the keys. Each is made by the helper that takes its run: made
-    // here, the drafts of every path would hold up the start of the walk.
-    LargeBuffer draftBytes_;
-    Draft* drafts_ = nullptr;
-    size_t draftCount_ = 0;
+    // The runs listed so far; the directory is made large enough for any
+    // file of this size, so that it never moves while others read it.
+    std::unique_ptr<std::unique_ptr<Run>[]> runs_;
+    size_t maxRuns_ = 0;
+    std::atomic<size_t> listed_{0};            // runs handed out
+    std::atomic<bool> listingDone_{false};     // and there are no more (the paint servers are known)
+    // The lister's own: the user spaces so far, the gradients, the element count.
     std::vector<Affine> aheadCtms_;
-    size_t nextGeometry_ = 0;
-    size_t runs_ = 0;
+    std::vector<std::string> gradients_;
+    size_t elements_ = 0;
+    std::exception_ptr listError_;  // the lister's, should it fail (memory)
+    bool reserved_ = false;   // the tables have room for every element
+    size_t cursorRun_ = 0, cursorKey_ = 0;  // the walk's place among the keys
     bool geometryAhead_ = false;
     std::atomic<size_t> nextRun_{0};
     std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
-    std::unique_ptr<Run[]> run_;
+    void listElements();
+    void reserveForElements(size_t count);
+    void waitForListing() const {
+        while (!listingDone_.load(std::memory_order_acquire)) std::this_thread::yield();
+    }
     // The key of what was done ahead for node, its run done; null when
     // nothing was (then the walk does it all itself).
     const GeometryKey* aheadKey(pugi::xml_node node) {
@@ -809,15 +820,34 @@ private:
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
-        while (nextGeometry_ < geometryKeys_.size() && before(geometryKeys_[nextGeometry_].node.name(), key))
-            ++nextGeometry_;
-        if (nextGeometry_ == geometryKeys_.size() || geometryKeys_[nextGeometry_].node != node) return nullptr;
-        const GeometryKey& k = geometryKeys_[nextGeometry_];
-        waitForRun(run_[k.ahead / kRun]);
-        return &k;
+        for (;;) {
+            const bool done = listingDone_.load(std::memory_order_acquire);
+            const size_t listed = listed_.load(std::memory_order_acquire);
+            if (done && !reserved_) {
+                // Room for the elements after the runs walked past.
+                reserved_ = true;
+                const size_t walked = std::min(elements_, cursorRun_ * kRun);
+                reserveForElements(elements_ - walked);
+            }
+            for (; cursorRun_ < listed; ++cursorRun_, cursorKey_ = 0) {
+                Run& run = *runs_[cursorRun_];
+                const std::vector<GeometryKey>& keys = run.keys;
+                while (cursorKey_ < keys.size() && before(keys[cursorKey_].node.name(), key)) ++cursorKey_;
+                if (cursorKey_ < keys.size()) {
+                    if (keys[cursorKey_].node != node) return nullptr;
+                    waitForRun(run);
+                    return &keys[cursorKey_];
+                }
+            }
+            if (done) return nullptr;
+            std::this_thread::yield();  // the listing is behind the walk
+        }
     }
-    Draft& draftOf(const GeometryKey& k) { return drafts_[static_cast<size_t>(&k - geometryKeys_.data())]; }
-    Run& runOf(const GeometryKey& k) { return run_[k.ahead / kRun]; }
+    Run& runOf(const GeometryKey& k) { return *runs_[k.ahead / kRun]; }
+    Draft& draftOf(const GeometryKey& k) {
+        Run& run = runOf(k);
+        return run.drafts[static_cast<size_t>(&k - run.keys.data())];
+    }
     // Decoded in the user space the walk gives it?
     bool sameCtm(const GeometryKey& k, const Affine& ctm) {
         const Draft& d = draftOf(k);
@@ -863,6 +893,7 @@ private:
         if (cacheable) styleCache_ = {f.serial, at.style, inh, hidden};
     }
     // Last: joined before the members they work on go.
+    std::jthread lister_;
     std::vector<std::jthread> helpers_;
 };
 
@@ -943,24 +974,30 @@ void Reader::page() {
     doc_.setPageSize(src_.pageWidth, src_.pageHeight);
 }
 
-void Reader::collectDefs() {
+void Reader::listElements() {
     // One walk over every element in document order: paint servers anywhere
     // (their ids also feed the document's gradient list), the count of
     // elements that may become art (so the tables grow once), and the work
-    // that can be done ahead. Geometry is decoded ahead for the paths and
-    // shapes under the root's groups, each with the matrix the walk gives it.
+    // that can be done ahead, handed out in runs as it is listed. Geometry is
+    // decoded ahead for the paths and shapes under the root's groups, each
+    // with the matrix the walk gives it.
     aheadCtms_.assign(1, src_.rootCtm);
-    threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    const bool geometryAhead = threads_ > 1;
-    size_t elements = 0;
-    auto& gradients = doc_.gradients();
+    std::unique_ptr<Run> run = std::make_unique<Run>();
+    size_t runCount = 0;
+    auto handOut = [&] {
+        if (runCount == maxRuns_) throw std::length_error("more elements than the text can hold");
+        runs_[runCount++] = std::move(run);
+        listed_.store(runCount, std::memory_order_release);
+        run = std::make_unique<Run>();
+    };
     // Lists c and returns the user space of its children (aheadCtms_ index;
     // -1 where the walk does not go into them as art).
     auto visit = [&](pugi::xml_node c, int32_t ctmIndex, int depth) -> int32_t {
-        Ahead& a = ahead_.emplace_back();
+        const size_t index = runCount * kRun + run->elements.size();
+        Ahead& a = run->elements.emplace_back();
         a.node = c;
-        if (c == src_.root) return geometryAhead ? 0 : -1;
-        ++elements;
+        if (c == src_.root) return geometryAhead_ ? 0 : -1;
+        ++elements_;
         const char* name = c.name();
         const std::string_view local = localName(name);
         if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
@@ -970,15 +1007,18 @@ void Reader::collectDefs() {
                     if (placed) placedCopies_.insert(id);
                     // The first of elements repeating an id is the one it names.
                     urlKinds_.try_emplace(id, local == "pattern" ? kPatternColor : kGradientColor);
-                    if (local != "pattern" && !placed) gradients.push_back(id);  // not our copies
+                    if (local != "pattern" && !placed) gradients_.push_back(id);  // not our copies
                 }
             }
         }
         if (ctmIndex < 0 || depth > kMaxNesting) return -1;
         if (isShapeName(local)) {
             // Its own transform is read ahead, with the rest of it.
-            a.geometry = static_cast<int32_t>(geometryKeys_.size());
-            geometryKeys_.push_back({c, static_cast<uint32_t>(ctmIndex), static_cast<uint32_t>(ahead_.size() - 1)});
+            const Affine& parent = aheadCtms_[static_cast<size_t>(ctmIndex)];
+            if (run->ctms.empty() || std::memcmp(&run->ctms.back(), &parent, sizeof parent) != 0)
+                run->ctms.push_back(parent);
+            a.geometry = static_cast<int32_t>(run->keys.size());
+            run->keys.push_back({c, static_cast<uint32_t>(run->ctms.size() - 1), static_cast<uint32_t>(index)});
             return -1;
         }
         if (!isGroupName(local)) return -1;
@@ -1024,23 +1064,20 @@ void Reader::collectDefs() {
             l.ahead = l.ahead.next_sibling();
         }
         if (c.type() != pugi::node_element) continue;
+        if (run->elements.size() == kRun) handOut();
         const int depth = l.depth;
         const int32_t inner = visit(c, l.ctm, depth);
         if (pugi::xml_node first = c.first_child()) stack.push_back(level(first, inner, depth + 1));
     }
-    // Each id once: elements repeating an id (a copied group's definitions) add nothing.
-    std::unordered_set<std::string> seen;
-    size_t kept = 0;
-    for (size_t i = 0; i < gradients.size(); ++i)
-        if (seen.insert(gradients[i]).second) {
-            if (kept != i) gradients[kept] = std::move(gradients[i]);
-            ++kept;
-        }
-    gradients.resize(kept);
-    doc_.reserveArt(elements);
-    reserveLarge(src_.arts, doc_.artCount() + elements + 1);
-    reserveLarge(src_.subs, elements);
-    startAhead();
+    handOut();
+    listingDone_.store(true, std::memory_order_release);
+}
+
+// Room in the tables for count more elements.
+void Reader::reserveForElements(size_t count) {
+    doc_.reserveArt(count);
+    reserveLarge(src_.arts, src_.arts.size() + count + 1);
+    reserveLarge(src_.subs, src_.subs.size() + count);
 }
 
 // Only the first error in the file is reported, and making an error's text
@@ -1055,9 +1092,8 @@ void Reader::aheadOf(size_t r, Run& run) {
     std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
     Cascade cascade;
     bool broken = false;
-    for (size_t i = r * kRun, last = std::min(ahead_.size(), (r + 1) * kRun); i < last; ++i) {
-        const Ahead& a = ahead_[i];
-        if (a.geometry >= 0) new (&drafts_[a.geometry]) Draft();
+    run.drafts.resize(run.keys.size());
+    for (const Ahead& a : run.elements) {
         if (!run.repeated && r <= firstRepeated_.load(std::memory_order_relaxed)) {
             try {
                 refuseRepeatedAttributes(a.node);
@@ -1068,11 +1104,11 @@ void Reader::aheadOf(size_t r, Run& run) {
         }
         if (a.geometry < 0 || !geometryAhead_ || broken || r > firstBroken_.load(std::memory_order_relaxed))
             continue;
-        const GeometryKey& k = geometryKeys_[static_cast<size_t>(a.geometry)];
-        Draft& g = drafts_[static_cast<size_t>(a.geometry)];
+        const GeometryKey& k = run.keys[static_cast<size_t>(a.geometry)];
+        Draft& g = run.drafts[static_cast<size_t>(a.geometry)];
         const ElementAttrs at(k.node);
         if (at.transform && !parseTransform(at.transform, g.own)) continue;  // for the walk to report
-        g.ctm = g.own * aheadCtms_[k.ctm];
+        g.ctm = g.own * run.ctms[k.ctm];
         g.decoded = true;
         plan(k, at, cascade, run, g);
         try {
@@ -1172,18 +1208,40 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
     d.planned = true;
 }
 
+// Large files are listed on a thread of their own while the walk runs, and
+// their runs worked on by helpers; small ones, or any on one thread, are
+// listed before the walk.
 void Reader::startAhead() {
-    static_assert(std::is_trivially_destructible_v<Draft>, "drafts are not destroyed one by one");
-    draftCount_ = geometryKeys_.size();
-    static_assert(alignof(Draft) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "both kinds of buffer align as new[] does");
-    drafts_ = reinterpret_cast<Draft*>(draftBytes_.allocate(draftCount_ * sizeof(Draft)));
-    runs_ = (ahead_.size() + kRun - 1) / kRun;
-    run_ = std::make_unique<Run[]>(runs_);
-    const auto threads = static_cast<unsigned>(std::min<size_t>(threads_, runs_));
-    geometryAhead_ = threads > 1;
+    threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    maxRuns_ = src_.text.size() / (3 * kRun) + 2;  // an element takes three bytes at least ("<a>")
+    runs_ = std::make_unique<std::unique_ptr<Run>[]>(maxRuns_);
+    geometryAhead_ = threads_ > 1 && src_.text.size() >= kThreadedSize;
+    if (geometryAhead_) {
+        try {
+            lister_ = std::jthread([this] {
+                try {
+                    listElements();
+                } catch (...) {  // reported by finishAhead; the walk reads on without what is missing
+                    listError_ = std::current_exception();
+                    listingDone_.store(true, std::memory_order_release);
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (lister_.joinable()) {
+        // Until the count is known, room for an element every kBytesPerElement
+        // bytes, as most files have (the tables grow beyond that as needed).
+        reserveForElements(src_.text.size() / kBytesPerElement);
+    } else {
+        listElements();
+        reserved_ = true;
+        reserveForElements(elements_);
+    }
+    if (!geometryAhead_) return;
     // Without a thread the system would not start, the work is shared by fewer.
     try {
-        for (unsigned t = 1; t < threads; ++t)
+        for (unsigned t = 1; t < threads_; ++t)
             helpers_.emplace_back([this] {
                 while (aheadRun()) {}
             });
@@ -1191,12 +1249,18 @@ void Reader::startAhead() {
     }
 }
 
-// Takes the next run nobody has taken; false when none is left.
+// Takes the next run nobody has taken, once it is listed; false when none is left.
 bool Reader::aheadRun() {
     const size_t r = nextRun_.fetch_add(1, std::memory_order_relaxed);
-    if (r >= runs_) return false;
-    aheadOf(r, run_[r]);
-    run_[r].done.store(true, std::memory_order_release);
+    for (;;) {
+        const bool done = listingDone_.load(std::memory_order_acquire);
+        if (r < listed_.load(std::memory_order_acquire)) break;
+        if (done) return false;
+        std::this_thread::yield();
+    }
+    Run& run = *runs_[r];
+    aheadOf(r, run);
+    run.done.store(true, std::memory_order_release);
     return true;
 }
 
@@ -1210,10 +1274,17 @@ void Reader::waitForRun(const Run& run) {
 // The first repeated attribute in the file is the error to report, before
 // anything the walk found.
 void Reader::finishAhead() {
-    while (aheadRun()) {}
+    while (aheadRun()) {}  // after the listing, which they wait for
     helpers_.clear();
-    for (size_t r = 0; r < runs_; ++r)
-        if (run_[r].repeated) std::rethrow_exception(run_[r].repeated);
+    if (lister_.joinable()) lister_.join();
+    if (listError_) std::rethrow_exception(listError_);
+    // Each id once: elements repeating an id (a copied group's definitions) add nothing.
+    auto& gradients = doc_.gradients();
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& id : gradients_)
+        if (seen.insert(id).second) gradients.push_back(id);
+    for (size_t r = 0, n = listed_.load(std::memory_order_acquire); r < n; ++r)
+        if (runs_[r]->repeated) std::rethrow_exception(runs_[r]->repeated);
 }
 
 void Reader::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
@@ -1306,6 +1377,7 @@ Color Reader::paintColor(const InhPaint& p) const {
         case Paint::Type::Color:
         case Paint::Type::CurrentColor: c = p.color; break;
         case Paint::Type::Url: {
+            waitForListing();  // which finds the paint servers
             auto it = urlKinds_.find(p.urlId);
             c.kind = it == urlKinds_.end() ? kGradientColor : it->second;
             c.ref = src_.paintRef(p.text);
@@ -1362,7 +1434,9 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     const Inherited* styleFrom = &inh;
     Inherited unplaced;
     auto unplace = [&](const InhPaint& paint, const char* paintText, const char* matrixText, int which) {
-        if (paint.type != Paint::Type::Url || !*paintText || !placedCopies_.count(paint.urlId)) return;
+        if (paint.type != Paint::Type::Url || !*paintText) return;
+        waitForListing();
+        if (!placedCopies_.count(paint.urlId)) return;
         InhPaint orig;
         RealMatrix m;
         if (!readPaint(paintText, orig) || orig.type != Paint::Type::Url || !parseMatrixText(matrixText, m)) return;
@@ -1391,19 +1465,19 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
 Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d) {
     // The id table is far larger than the caches: the slots of the ids a
     // few paths on are asked for now.
-    const size_t next = static_cast<size_t>(&k - geometryKeys_.data()) + kIdLookahead;
-    if (next < draftCount_ && runOf(geometryKeys_[next]).done.load(std::memory_order_acquire)) {
+    Run& run = runOf(k);
+    if (const size_t next = static_cast<size_t>(&k - run.keys.data()) + kIdLookahead; next < run.drafts.size()) {
         // Drafts were written on other cores: theirs are asked for as well.
-        const char* draft = reinterpret_cast<const char*>(&drafts_[next]);
+        const Draft& later = run.drafts[next];
+        const char* draft = reinterpret_cast<const char*>(&later);
         for (size_t line = 0; line < sizeof(Draft); line += 64) __builtin_prefetch(draft + line);
-        if (drafts_[next].idLength) {
-            __builtin_prefetch(doc_.idSlot(drafts_[next].idHash));
-            __builtin_prefetch(drafts_[next].id);
+        if (later.idLength) {
+            __builtin_prefetch(doc_.idSlot(later.idHash));
+            __builtin_prefetch(later.id);
         }
     }
-    if (d.error) std::rethrow_exception(runOf(k).errors[d.error - 1]);
+    if (d.error) std::rethrow_exception(run.errors[d.error - 1]);
     if (!d.draws) return nullptr;
-    Run& run = runOf(k);
     PathPlan p;
     p.id = d.id;
     p.idLength = d.idLength;
@@ -1581,7 +1655,7 @@ void Reader::read() {
         throw SvgError(src_.fileName + ": not an SVG file (the root element is <" +
                        std::string(src_.root ? src_.root.name() : "") + ">, not <svg>)");
     page();
-    collectDefs();
+    startAhead();
     try {
         walk();
     } catch (...) {

@@ -35,7 +35,9 @@ using SvgSourcePtr = std::unique_ptr<SvgSource, SvgSourceDeleter>;
 
 struct ReadOptions {
     // Threads for the work on single elements (0: as many as the machine has,
-    // up to 8). The document read is the same for any number.
+    // up to 8); with more than one, a large file is also listed on a thread
+    // of its own while the document is built. The document read is the same
+    // for any number.
     unsigned threads = 0;
 };
 

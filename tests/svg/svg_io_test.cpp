@@ -593,8 +593,13 @@ std::string manyElements(const std::string& extra = "") {
 }
 
 TEST(SvgRead, ThreadsReadTheSameDocument) {
-    const std::string written = [] {
-        Loaded l = load(manyElements());
+    // A paint server defined last, after much else, used by a path near the start.
+    std::string filler;
+    for (int i = 0; i < 40000; ++i) filler += "<desc/>";
+    std::string text = manyElements(filler + "<defs><pattern id=\"late\" width=\"1\" height=\"1\"/></defs>");
+    text.replace(text.find("id=\"p0-3\""), 9, "id=\"p0-3\" fill=\"url(#late)\"");
+    const std::string written = [&] {
+        Loaded l = load(text);
         return svg::writeSvg(*l.doc, l.src.get());
     }();
     std::vector<std::unique_ptr<Document>> docs;
@@ -611,6 +616,11 @@ TEST(SvgRead, ThreadsReadTheSameDocument) {
     std::string why;
     EXPECT_TRUE(docs[0]->equals(*docs[1], false, &why)) << why;
     EXPECT_GT(paths(*docs[0]).size(), 3000u);
+    for (const auto& doc : docs) {
+        size_t patterned = 0;
+        for (Art* a : paths(*doc)) patterned += a->style().fill.color.kind == kPatternColor;
+        EXPECT_EQ(patterned, 2u);  // the two paths of p0-3
+    }
 
     // Unchanged paths are copied as they were read, and a renamed one is not.
     std::vector<std::string> outs;
