@@ -1092,7 +1092,7 @@ void Reader::aheadOf(size_t r, Run& run) {
     std::vector<SubPath> subs;  // room to grow, reused; art gets exact copies
     Cascade cascade;
     bool broken = false;
-    run.drafts.resize(run.keys.size());
+    if (geometryAhead_) run.drafts.resize(run.keys.size());
     for (const Ahead& a : run.elements) {
         if (!run.repeated && r <= firstRepeated_.load(std::memory_order_relaxed)) {
             try {
