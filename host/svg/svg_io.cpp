@@ -796,18 +796,23 @@ private:
     // file of this size, so that it never moves while others read it.
     std::unique_ptr<std::unique_ptr<Run>[]> runs_;
     size_t maxRuns_ = 0;
-    std::atomic<size_t> listed_{0};            // runs handed out
-    std::atomic<bool> listingDone_{false};     // and there are no more (the paint servers are known)
-    // The lister's own: the user spaces so far, the gradients, the element count.
-    std::vector<Affine> aheadCtms_;
+    bool geometryAhead_ = false;
+    // What one thread writes and others read each get a cache line of their
+    // own: the walk, the lister and the helpers touch theirs on every
+    // element, and sharing a line would move it between cores each time.
+    alignas(64) std::atomic<size_t> listed_{0};  // runs handed out
+    std::atomic<bool> listingDone_{false};       // and there are no more (the paint servers are known)
+    alignas(64) std::atomic<size_t> nextRun_{0};
+    alignas(64) std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
+    // The lister's own: the user spaces so far, the gradients, the element
+    // count (set when the listing is done).
+    alignas(64) std::vector<Affine> aheadCtms_;
     std::vector<std::string> gradients_;
     size_t elements_ = 0;
     std::exception_ptr listError_;  // the lister's, should it fail (memory)
-    bool reserved_ = false;   // the tables have room for every element
+    // The walk's own.
+    alignas(64) bool reserved_ = false;     // the tables have room for every element
     size_t cursorRun_ = 0, cursorKey_ = 0;  // the walk's place among the keys
-    bool geometryAhead_ = false;
-    std::atomic<size_t> nextRun_{0};
-    std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
     void listElements();
     void reserveForElements(size_t count);
     void waitForListing() const {
@@ -817,18 +822,27 @@ private:
     // nothing was (then the walk does it all itself).
     const GeometryKey* aheadKey(pugi::xml_node node) {
         if (!geometryAhead_) return nullptr;
+        if (!reserved_ && listingDone_.load(std::memory_order_acquire)) {
+            // Room for the elements after the runs walked past.
+            reserved_ = true;
+            const size_t walked = std::min(elements_, cursorRun_ * kRun);
+            reserveForElements(elements_ - walked);
+        }
+        if (cursorRun_ < listed_.load(std::memory_order_acquire)) {
+            // Mostly the key after the last one found.
+            Run& run = *runs_[cursorRun_];
+            if (cursorKey_ + 1 < run.keys.size() && run.keys[cursorKey_ + 1].node == node) {
+                ++cursorKey_;
+                waitForRun(run);
+                return &run.keys[cursorKey_];
+            }
+        }
         // Names lie in the parsed text, so their addresses follow document order.
         const std::less<const char*> before;
         const char* key = node.name();
         for (;;) {
             const bool done = listingDone_.load(std::memory_order_acquire);
             const size_t listed = listed_.load(std::memory_order_acquire);
-            if (done && !reserved_) {
-                // Room for the elements after the runs walked past.
-                reserved_ = true;
-                const size_t walked = std::min(elements_, cursorRun_ * kRun);
-                reserveForElements(elements_ - walked);
-            }
             for (; cursorRun_ < listed; ++cursorRun_, cursorKey_ = 0) {
                 Run& run = *runs_[cursorRun_];
                 const std::vector<GeometryKey>& keys = run.keys;
@@ -983,7 +997,7 @@ void Reader::listElements() {
     // with the matrix the walk gives it.
     aheadCtms_.assign(1, src_.rootCtm);
     std::unique_ptr<Run> run = std::make_unique<Run>();
-    size_t runCount = 0;
+    size_t runCount = 0, elements = 0;
     auto handOut = [&] {
         if (runCount == maxRuns_) throw std::length_error("more elements than the text can hold");
         runs_[runCount++] = std::move(run);
@@ -997,7 +1011,7 @@ void Reader::listElements() {
         Ahead& a = run->elements.emplace_back();
         a.node = c;
         if (c == src_.root) return geometryAhead_ ? 0 : -1;
-        ++elements_;
+        ++elements;
         const char* name = c.name();
         const std::string_view local = localName(name);
         if (name[0] == 'l' || name[0] == 'r' || name[0] == 'p' || name[0] == 's') {
@@ -1070,6 +1084,7 @@ void Reader::listElements() {
         if (pugi::xml_node first = c.first_child()) stack.push_back(level(first, inner, depth + 1));
     }
     handOut();
+    elements_ = elements;
     listingDone_.store(true, std::memory_order_release);
 }
 
