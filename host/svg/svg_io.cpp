@@ -57,6 +57,11 @@ bool isBlank(pugi::xml_node text) {
 }
 
 // Elements the walk reads as groups, and as paths.
+// Threads to work with when asked for `asked` (0: as many as the machine has, up to 8).
+unsigned threadsFor(unsigned asked) {
+    return asked ? asked : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+}
+
 bool isGroupName(std::string_view local) { return local == "g" || local == "a"; }
 bool isShapeName(std::string_view local) {
     return local == "path" || local == "rect" || local == "circle" || local == "ellipse" || local == "line" ||
@@ -1227,7 +1232,7 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
 // their runs worked on by helpers; small ones, or any on one thread, are
 // listed before the walk.
 void Reader::startAhead() {
-    threads_ = threads_ ? threads_ : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    threads_ = threadsFor(threads_);
     maxRuns_ = src_.text.size() / (3 * kRun) + 2;  // an element takes three bytes at least ("<a>")
     runs_ = std::make_unique<std::unique_ptr<Run>[]>(maxRuns_);
     geometryAhead_ = threads_ > 1 && src_.text.size() >= kThreadedSize;
@@ -2783,6 +2788,28 @@ std::string Writer::run() {
     return std::move(out_);
 }
 
+// A large text is copied in slices on several threads: the copy goes to
+// fresh memory, and the system clears each page as it is first written.
+void copyText(char* to, const std::string& text, unsigned threads) {
+    constexpr size_t kSlice = size_t(1) << 20;
+    const size_t n = text.size();
+    const size_t slices = std::min<size_t>({threadsFor(threads), 4, n / kSlice});
+    std::vector<std::jthread> copiers;
+    size_t done = 0;
+    if (slices > 1) {
+        const size_t each = n / slices;
+        try {
+            for (size_t k = 1; k < slices; ++k) {
+                const size_t from = n - k * each;
+                copiers.emplace_back([=, &text] { std::memcpy(to + from, text.data() + from, each); });
+                done += each;
+            }
+        } catch (const std::system_error&) {  // the rest on this thread
+        }
+    }
+    std::memcpy(to, text.data(), n - done);
+}
+
 std::string lineCol(const std::string& text, ptrdiff_t off) {
     size_t line = 1, col = 1;
     for (ptrdiff_t i = 0; i < off && static_cast<size_t>(i) < text.size(); ++i) {
@@ -2803,7 +2830,7 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
     flags &= ~pugi::parse_wconv_attribute;
     // pugixml would copy the text for itself; it parses a copy we own in place.
     char* buf = src->parsed.allocate(src->text.size());
-    std::memcpy(buf, src->text.data(), src->text.size());
+    copyText(buf, src->text, options.threads);
     pugi::xml_parse_result r = src->xml.load_buffer_inplace(buf, src->text.size(), flags, pugi::encoding_utf8);
     if (!r)
         throw SvgError(fileName + ":" + lineCol(src->text, r.offset) + ": malformed XML: " + r.description());

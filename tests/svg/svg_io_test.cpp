@@ -594,7 +594,10 @@ std::string manyElements(const std::string& extra = "") {
 
 TEST(SvgRead, ThreadsReadTheSameDocument) {
     // A paint server defined last, after much else, used by a path near the start.
-    std::string filler;
+    // A comment of some megabytes, copied in slices for the parser.
+    std::string filler = "<!--";
+    for (int i = 0; filler.size() < 3500000; ++i) filler += ' ' + std::to_string(i);
+    filler += "-->";
     for (int i = 0; i < 40000; ++i) filler += "<desc/>";
     std::string text = manyElements(filler + "<defs><pattern id=\"late\" width=\"1\" height=\"1\"/></defs>");
     text.replace(text.find("id=\"p0-3\""), 9, "id=\"p0-3\" fill=\"url(#late)\"");
