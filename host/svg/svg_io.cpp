@@ -56,12 +56,12 @@ bool isBlank(pugi::xml_node text) {
     return std::all_of(v.begin(), v.end(), isWsp);
 }
 
-// Elements the walk reads as groups, and as paths.
 // Threads to work with when asked for `asked` (0: as many as the machine has, up to 8).
 unsigned threadsFor(unsigned asked) {
     return asked ? asked : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// Elements the walk reads as groups, and as paths.
 bool isGroupName(std::string_view local) { return local == "g" || local == "a"; }
 bool isShapeName(std::string_view local) {
     return local == "path" || local == "rect" || local == "circle" || local == "ellipse" || local == "line" ||
