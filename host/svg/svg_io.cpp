@@ -712,6 +712,13 @@ private:
         if (src_.arts.size() <= i) src_.arts.resize(i + 1);
         return src_.arts[i];
     }
+    void setInfo(Art* art, const NodeInfo& info) {
+        // Mostly the art made last: its record is written once.
+        const size_t i = artIndex(art->handle());
+        if (src_.arts.size() < i) src_.arts.resize(i);
+        if (src_.arts.size() == i) src_.arts.push_back(info);
+        else src_.arts[i] = info;
+    }
     // Every id in the file, gathered the first time an element without one needs it.
     const std::unordered_set<std::string_view>& fileIds() {
         if (!fileIdsReady_) {
@@ -1570,7 +1577,7 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
         }
     }
     if (p.hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
-    infoFor(art) = info;
+    setInfo(art, info);
     return art;
 }
 
