@@ -1491,13 +1491,17 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
 // A path from a planned draft, if the walk gives it the matrix it was planned in.
 Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d) {
     // The id table is far larger than the caches: the slots of the ids a
-    // few paths on are asked for now.
+    // few paths on are asked for now. Drafts were written on other cores:
+    // those twice as far on are asked for, so that the ones read here for
+    // their ids have come.
     Run& run = runOf(k);
-    if (const size_t next = static_cast<size_t>(&k - run.keys.data()) + kIdLookahead; next < run.drafts.size()) {
-        // Drafts were written on other cores: theirs are asked for as well.
-        const Draft& later = run.drafts[next];
-        const char* draft = reinterpret_cast<const char*>(&later);
+    const size_t at = static_cast<size_t>(&k - run.keys.data());
+    if (const size_t farther = at + 2 * kIdLookahead; farther < run.drafts.size()) {
+        const char* draft = reinterpret_cast<const char*>(&run.drafts[farther]);
         for (size_t line = 0; line < sizeof(Draft); line += 64) __builtin_prefetch(draft + line);
+    }
+    if (const size_t next = at + kIdLookahead; next < run.drafts.size()) {
+        const Draft& later = run.drafts[next];
         if (later.idLength) {
             __builtin_prefetch(doc_.idSlot(later.idHash));
             __builtin_prefetch(later.id);
