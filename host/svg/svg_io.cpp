@@ -686,7 +686,7 @@ private:
         return atRoot ? Place{nullptr, ensureImplicitLayer(), f.ctmIndex} : Place{f.group, f.layer, f.ctmIndex};
     }
     Art* addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
-                 const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden);
+                 const Inherited& inh, const Affine& own, const Affine& parentCtm, const Affine& ctm, bool hidden);
     struct GeometryKey;
     struct Draft;
     // What a path element becomes, worked out by the walk or ahead of it.
@@ -758,7 +758,7 @@ private:
         bool draws = false;
         uint32_t first = 0, count = 0;  // its subpaths in its run's
         uint32_t error = 0;  // its run's errors index + 1; 0: none
-        Affine own, ctm;  // its transform, and its user space to document points
+        Affine own;  // its transform
         // Planned: the walk would give it these (no paint refers to a paint
         // server, and its transform and style are read without error).
         bool planned = false;
@@ -803,7 +803,8 @@ private:
         } last;
     };
     bool parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const;
-    void plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const;
+    void plan(const GeometryKey& k, const ElementAttrs& at, const Affine& ctm, Cascade& cascade, Run& run,
+              Draft& d) const;
     // The runs listed so far; the directory is made large enough for any
     // file of this size, so that it never moves while others read it.
     std::unique_ptr<std::unique_ptr<Run>[]> runs_;
@@ -874,10 +875,11 @@ private:
         Run& run = runOf(k);
         return run.drafts[static_cast<size_t>(&k - run.keys.data())];
     }
-    // Decoded in the user space the walk gives it?
-    bool sameCtm(const GeometryKey& k, const Affine& ctm) {
-        const Draft& d = draftOf(k);
-        return d.decoded && std::memcmp(&d.ctm, &ctm, sizeof ctm) == 0;
+    // Decoded in the user space the walk gives it? Its own transform is read
+    // the same way ahead and in the walk, and multiplied the same way: the
+    // user space of its parent tells, bit for bit.
+    bool sameCtm(const GeometryKey& k, const Affine& parentCtm) {
+        return draftOf(k).decoded && std::memcmp(&runOf(k).ctms[k.ctm], &parentCtm, sizeof parentCtm) == 0;
     }
     std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> urlKinds_;  // id -> colour kind of paint servers
     std::unordered_set<std::string, ViewHash, std::equal_to<>> placedCopies_;  // ids of paint servers the writer placed
@@ -1135,12 +1137,12 @@ void Reader::aheadOf(size_t r, Run& run) {
         Draft& g = run.drafts[static_cast<size_t>(a.geometry)];
         const ElementAttrs at(k.node);
         if (at.transform && !parseTransform(at.transform, g.own)) continue;  // for the walk to report
-        g.ctm = g.own * run.ctms[k.ctm];
+        const Affine ctm = g.own * run.ctms[k.ctm];
         g.decoded = true;
-        plan(k, at, cascade, run, g);
+        plan(k, at, ctm, cascade, run, g);
         try {
             g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
-                                      at.exactPoints, g.ctm, subs);
+                                      at.exactPoints, ctm, subs);
             g.first = static_cast<uint32_t>(run.subs.size());
             g.count = static_cast<uint32_t>(subs.size());
             for (const SubPath& sp : subs) {
@@ -1195,7 +1197,8 @@ bool Reader::parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& 
 
 // What the walk makes of a path's attributes, where it needs nothing the
 // walk alone has: paints that refer to paint servers are left to the walk.
-void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade, Run& run, Draft& d) const {
+void Reader::plan(const GeometryKey& k, const ElementAttrs& at, const Affine& ctm, Cascade& cascade, Run& run,
+                  Draft& d) const {
     const Inherited* parent;
     if (!parentInherited(k.node, cascade, parent)) return;
     // Siblings mostly repeat one style attribute and nothing else of style:
@@ -1204,7 +1207,7 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
                            std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
     Cascade::Last& last = cascade.last;
     const pugi::xml_node parentNode = cascade.nodes.back();
-    if (cacheable && last.style && last.parent == parentNode && std::memcmp(&last.ctm, &d.ctm, sizeof d.ctm) == 0 &&
+    if (cacheable && last.style && last.parent == parentNode && std::memcmp(&last.ctm, &ctm, sizeof ctm) == 0 &&
         std::strcmp(last.style, at.style) == 0) {
         d.style = last.index;
         d.hidden = last.hidden;
@@ -1217,12 +1220,12 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, Cascade& cascade
             return;
         }
         if (inh.fill.type == Paint::Type::Url || inh.stroke.type == Paint::Type::Url) return;
-        PathStyle style = makeStyle(inh, d.ctm);
+        PathStyle style = makeStyle(inh, ctm);
         if (*at.paintExtra) readExtras(at.paintExtra, style);
         if (run.styles.empty() || !sameBits(run.styles.back(), style)) run.styles.push_back(style);
         d.style = static_cast<uint32_t>(run.styles.size() - 1);
         d.hidden = hidden;
-        last = cacheable ? Cascade::Last{at.style, parentNode, d.ctm, d.style, hidden} : Cascade::Last{};
+        last = cacheable ? Cascade::Last{at.style, parentNode, ctm, d.style, hidden} : Cascade::Last{};
     }
     d.id = at.id;
     d.idLength = static_cast<uint32_t>(std::strlen(at.id));
@@ -1435,7 +1438,8 @@ PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
 
 // Basic shapes as path data in their own user units.
 Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
-                     const Inherited& inh, const Affine& own, const Affine& ctm, bool hidden) {
+                     const Inherited& inh, const Affine& own, const Affine& parentCtm, const Affine& ctm,
+                     bool hidden) {
     PathPlan p;
     p.id = at.id;
     p.idLength = std::strlen(at.id);
@@ -1443,7 +1447,7 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     p.own = &own;
     p.hidden = hidden;
     const GeometryKey* k = aheadKey(node);
-    const Draft* ahead = k && sameCtm(*k, ctm) ? &draftOf(*k) : nullptr;
+    const Draft* ahead = k && sameCtm(*k, parentCtm) ? &draftOf(*k) : nullptr;
     if (ahead && ahead->error) std::rethrow_exception(runOf(*k).errors[ahead->error - 1]);
     if (ahead ? !ahead->draws
               : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
@@ -1733,7 +1737,7 @@ void Reader::walk() {
         if (type == pugi::node_element) {
             if (const GeometryKey* k = aheadKey(c); k && draftOf(*k).planned) {
                 const Draft& d = draftOf(*k);
-                if (sameCtm(*k, d.own * f.ctm)) {
+                if (sameCtm(*k, f.ctm)) {
                     f.next = d.after;
                     if (Art* art = addPlannedPath(placeIn(f, atRoot), c, *k, d))
                         f.anchor = anchorKey(kAfterArt, art->handle());
@@ -1831,7 +1835,7 @@ void Reader::walk() {
             stack.push_back(std::move(nf));
             continue;
         }
-        Art* art = addPath(placeIn(f, atRoot), c, at, name, inh, own, ctm, hidden);
+        Art* art = addPath(placeIn(f, atRoot), c, at, name, inh, own, f.ctm, ctm, hidden);
         if (!art) {
             // Nothing to draw (empty d, zero size): kept as it is.
             keepHere(f, c, atRoot);
