@@ -9,6 +9,10 @@
 // own (copied outside the timing), as a program has them once it has read
 // the file. Reading works on several threads, so its times are wall-clock
 // times; ReadThenWriteOneThread is the same work on one.
+// To compare ReadThenWrite with the pugixml parse, run with
+// --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true:
+// otherwise each benchmark's repetitions run in a stretch of their own, and
+// on a shared machine a many-threaded benchmark's time moves with the stretch.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
