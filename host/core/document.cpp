@@ -163,13 +163,9 @@ const TagMap& Art::emptyTags() {
 
 // ---- IdTable ----------------------------------------------------------------------
 
-namespace {
-size_t hashId(std::string_view id) { return IdTable::hash(id); }
-}  // namespace
-
 Art* IdTable::find(std::string_view id) const {
     if (count_ == 0) return nullptr;
-    size_t h = hashId(id), mask = slots_.size() - 1;
+    size_t h = hash(id), mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.art) return nullptr;
@@ -179,7 +175,7 @@ Art* IdTable::find(std::string_view id) const {
 
 bool IdTable::insert(Art* art) {
     if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
-    size_t h = hashId(art->id_), mask = slots_.size() - 1;
+    size_t h = hash(art->id_), mask = slots_.size() - 1;
     size_t i = h & mask;
     for (; slots_[i].art; i = (i + 1) & mask)
         if (slots_[i].hash == h && slots_[i].art->id_ == art->id_) return false;
@@ -191,7 +187,7 @@ bool IdTable::insert(Art* art) {
 void IdTable::erase(Art* art) {
     if (count_ == 0) return;
     size_t mask = slots_.size() - 1;
-    size_t i = hashId(art->id_) & mask;
+    size_t i = hash(art->id_) & mask;
     while (slots_[i].art != art) {
         if (!slots_[i].art) return;
         i = (i + 1) & mask;
