@@ -147,9 +147,12 @@ ErrorCode twirlPath(ArtHandle path, const RunInputs& in) {
         PathSegment& s = segs[i];
         const float d = dist[i];
         const float theta = sRealMath->realATan(s.p.v - c.v, s.p.h - c.h);
+        // Turned about the centre by (1 - d/D)·T, its distance kept, so it
+        // lands on C + d·(cos θ', sin θ'). Moving it by the difference keeps
+        // the farthest anchors (θ' = θ) exactly where they were.
         const float turned = (1.0f - d / dMax) * t + theta;
-        const float dx = d * (sRealMath->realCos(theta) - sRealMath->realCos(turned));
-        const float dy = d * (sRealMath->realSin(theta) - sRealMath->realSin(turned));
+        const float dx = d * (sRealMath->realCos(turned) - sRealMath->realCos(theta));
+        const float dy = d * (sRealMath->realSin(turned) - sRealMath->realSin(theta));
         moveAnchor(s, {s.p.h + dx, s.p.v + dy});
     }
     return writeSegments(path, segs);

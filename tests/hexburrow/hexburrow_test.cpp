@@ -330,6 +330,56 @@ TEST_F(HexburrowTest, TwirlKeepsTheOuterPointsAndTurnsTheInner) {
     EXPECT_GT(innerMove, 5);
 }
 
+// A star of outer radius `outer` and inner radius 2 twirled about its own
+// centre: D = outer, so each inner point turns by (1 - 2/outer)·T about the
+// centre, counter-clockwise for a positive T, and stays 2 from it; the outer
+// points stay.
+TEST_F(HexburrowTest, TwirlTurnsEachAnchorAboutTheCentreKeepingItsDistance) {
+    struct Case {
+        const char* outer;
+        const char* slotRadius;  // 2 - outer
+        const char* twirl;
+        double innerTurn;  // degrees
+    };
+    const Case cases[] = {
+        {"4", "-2", "30", 15}, {"8", "-6", "30", 22.5}, {"4", "-2", "60", 30},
+        {"4", "-2", "-30", -15}, {"4", "-2", "90", 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("outer ") + c.outer + ", twirl " + c.twirl);
+        const double outer = std::stod(c.outer);
+        StepDriver driver;
+        driver.steps.push_back([&](DialogModel& d) {
+            d.press(20);
+            d.setValue(6, c.outer);
+            d.setValue(8, "1");
+            d.setValue(9, "1");
+            d.setValue(11, c.slotRadius);
+            d.setValue(4, "5");
+            d.press(19);
+        });
+        driver.steps.push_back([&](DialogModel& d) {
+            d.setValue(46, "1");  // the page's middle: the star's own centre
+            d.setValue(47, c.twirl);
+        });
+        ASSERT_EQ(runSteps(driver), kNoErr);
+        auto ps = paths();
+        ASSERT_EQ(ps.size(), 1u);
+        const auto& segs = ps[0]->segments();
+        ASSERT_EQ(segs.size(), 10u);
+        for (size_t i = 0; i < segs.size(); ++i) {
+            const bool inner = i % 2 == 1;
+            EXPECT_NEAR(radiusOf(segs[i], kW / 2, kH / 2), inner ? 2 : outer, 1e-3) << i;
+            double turn = angleOf(segs[i], kW / 2, kH / 2) - 36.0 * static_cast<double>(i);
+            if (turn > 180) turn -= 360;
+            if (turn < -180) turn += 360;
+            EXPECT_NEAR(turn, inner ? c.innerTurn : 0, 1e-2) << i;
+            expectCorner(segs[i]);
+        }
+        doc().disposeArt(ps[0]);
+    }
+}
+
 TEST_F(HexburrowTest, DegenerateCentresNeitherStopNorCorrupt) {
     // A twirl with every anchor on its centre, and a bloat meeting anchors on
     // its centre: both leave those anchors in place; the run still makes every
