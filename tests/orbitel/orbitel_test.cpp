@@ -64,6 +64,67 @@ TEST_F(Orbitel, PassesGrowTheRadiusByTheInterval) {
     EXPECT_EQ(radii, (std::vector<long>{70, 70, 70, 70, 140, 140, 140, 140, 210, 210, 210, 210}));
 }
 
+// The ring radii of every outward interval mode, worked out by hand. One copy
+// per ring, so ring j's copy sits at the centre + (r_j, 0); r_0 = I and after
+// ring j the step takes k = d = j + 1 and S = the original's height, 20 (its
+// width is 40). Modes 6 and 8 draw R = 0.5, 0.25, 0.75, 0.125, one per ring.
+TEST_F(Orbitel, IntervalModesSetEachRingRadius) {
+    struct Case {
+        int32_t mode;
+        float interval;
+        std::vector<double> radii;  // ring 0 first
+    };
+    const Case cases[] = {
+        {0, 10, {10, 20, 30, 40, 50}},                         // a + I
+        {1, 10, {10, 20, 40, 70, 110}},                        // a + kI
+        {2, 10, {10, 21, 33, 46, 60}},                         // a + I + k
+        {3, 10, {10, 15, 25, 30, 40}},                         // I/2 on odd k, I on even
+        {4, 10, {10, 20, 25, 28.333333, 30.833333}},           // a + I/d
+        {5, 10, {10, 20, 25, 35, 37.5}},                       // I/d on even k, I on odd
+        {6, 10, {10, 15, 17.5, 25, 26.25}},                    // a + RI
+        {7, 10, {10, 30, 60, 90, 120}},                        // k(S + I)
+        {7, -10, {-10, 10, 20, 30, 40}},                       // k(S + I), I negative
+        {8, 10, {10, 25, 45, 82.5, 85}},                       // k(RI + S)
+        {9, 10, {10, 25, 50, 65, 90}},                         // kS + I on even k, kS + I/2 on odd
+        {10, 10, {10, 19, 27, 34, 40}},                        // a + I - k
+        {10, 2, {2, 3, 3, 2, 0}},                              // I below k: the rings fall back
+        {11, 10, {10, 20, 40, 70, 110, 160, 220, 290, 370, 460, 460, 470}},  // a + (k mod 10)I
+        {12, 10, {10, 13.333333, 16.666667, 26.666667, 30}},   // I/3, I/3, I
+        {13, 10, {10, 12.5, 15, 17.5, 27.5}},                  // I/4, I/4, I/4, I
+        {14, 10, {10, 13.333333, 16.666667, 21.666667, 25}},   // I/3, I/3, I/2
+        {15, 10, {10, 10, 10, 10, 10}},                        // no such mode: every ring at I
+    };
+    Art* original = doc().addArt(layer_, kPathArt);
+    std::vector<PathSegment> segs;
+    for (RealPoint q : {RealPoint{0, 0}, RealPoint{40, 0}, RealPoint{40, 20}, RealPoint{0, 20}})
+        segs.push_back(PathSegment{q, q, q, 1});
+    doc().setSegments(original, segs);
+    doc().setClosed(original, true);
+    doc().setSelected(original, true);
+    ASSERT_EQ(run("12=1"), kNoErr) << scriptError_;  // the record, kept for the repeats
+    core().undo();
+    auto* p = record<OrbitelParams>();
+    ASSERT_NE(p, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", interval " + std::to_string(c.interval));
+        p->intervalMode = c.mode;
+        p->interval = c.interval;
+        p->passes = static_cast<int32_t>(c.radii.size());
+        core().setScriptedRandom({0.5f, 0.25f, 0.75f, 0.125f});
+        ASSERT_EQ(host_.repeatLastFilter(), kNoErr);
+        std::vector<double> radii;
+        for (Art* a : topLevel()) {
+            if (a == original) continue;
+            EXPECT_NEAR(centreOf(*a).v, 400.0, 1e-3);
+            radii.push_back(centreOf(*a).h - 300.0);
+        }
+        // The copies stack in the order they are made: ring 0 at the back.
+        ASSERT_EQ(radii.size(), c.radii.size());
+        for (size_t j = 0; j < radii.size(); ++j) EXPECT_NEAR(radii[j], c.radii[j], 1e-3) << "ring " << j;
+        core().undo();
+    }
+}
+
 TEST_F(Orbitel, NegativeIntervalStartsDueLeftAndRotationOffKeepsOrientation) {
     square(0, 0, 10);
     ASSERT_EQ(run("10=-70; 12=1; 26=0"), kNoErr) << scriptError_;
