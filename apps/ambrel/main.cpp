@@ -634,8 +634,15 @@ int main(int argc, char** argv) {
             ErrorCode r = s.host.about(f.moduleName);
             for (const ShownDialog& d : s.host.shownDialogs()) {
                 std::cout << d.title << "\n";
-                for (const auto& [id, t] : d.itemTexts)
-                    if (!t.empty()) std::cout << id << "\t" << t << "\n";
+                // One line per text, ID<tab>TEXT; the further lines of a text of
+                // several lines begin with a tab, so each line still tells its item.
+                for (const auto& [id, t] : d.itemTexts) {
+                    if (t.empty()) continue;
+                    std::string shown = t;
+                    for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 2))
+                        shown.insert(at + 1, "\t");
+                    std::cout << id << "\t" << shown << "\n";
+                }
             }
             if (r != kNoErr) throw CliError{"about failed with code " + codeText(r), 2};
             return 0;

@@ -748,7 +748,7 @@ int32_t Adm::modal(PluginRef plugin, const std::string& name, int32_t dialogId, 
 
     d->items_.reserve(tpl.items.size());
     for (const auto& ti : tpl.items) {
-        if (d->byId_.count(ti.id)) continue;  // the first of two items with one id wins
+        const size_t index = d->items_.size();
         ItemModel i;
         i.ref = newToken();
         i.id = ti.id;
@@ -764,10 +764,10 @@ int32_t Adm::modal(PluginRef plugin, const std::string& name, int32_t dialogId, 
         }
         if (hasList(i.kind)) {
             i.list = newToken();
-            refs_[i.list] = Ref{Ref::Kind::List, d.get(), i.id};
+            refs_[i.list] = Ref{Ref::Kind::List, d.get(), index};
         }
-        refs_[i.ref] = Ref{Ref::Kind::Item, d.get(), i.id};
-        d->byId_[i.id] = d->items_.size();
+        refs_[i.ref] = Ref{Ref::Kind::Item, d.get(), index};
+        d->byId_.emplace(i.id, index);  // a lookup by id finds the first item of that id
         d->items_.push_back(std::move(i));
     }
 
@@ -834,24 +834,29 @@ DialogModel* Adm::dialog(AdmDialogRef ref) {
     return it != refs_.end() && it->second.kind == Ref::Kind::Dialog ? it->second.dialog : nullptr;
 }
 
+ItemModel* Adm::Ref::item() const {
+    auto& items = dialog->items();
+    return itemIndex < items.size() ? &items[itemIndex] : nullptr;
+}
+
 ItemModel* Adm::item(AdmItemRef ref, DialogModel** owner) {
     auto it = refs_.find(ref);
     if (it == refs_.end() || it->second.kind != Ref::Kind::Item) return nullptr;
     if (owner) *owner = it->second.dialog;
-    return it->second.dialog->item(it->second.itemId);
+    return it->second.item();
 }
 
 ItemModel* Adm::listOwner(AdmListRef ref, DialogModel** owner) {
     auto it = refs_.find(ref);
     if (it == refs_.end() || it->second.kind != Ref::Kind::List) return nullptr;
     if (owner) *owner = it->second.dialog;
-    return it->second.dialog->item(it->second.itemId);
+    return it->second.item();
 }
 
 ItemModel* Adm::entry(AdmEntryRef ref, int32_t* index, DialogModel** owner) {
     auto it = refs_.find(ref);
     if (it == refs_.end() || it->second.kind != Ref::Kind::Entry) return nullptr;
-    ItemModel* i = it->second.dialog->item(it->second.itemId);
+    ItemModel* i = it->second.item();
     if (!i) return nullptr;
     for (size_t k = 0; k < i->entries.size(); ++k) {
         if (i->entries[k].ref == ref) {
@@ -874,7 +879,7 @@ AdmEntryRef Adm::insertEntry(DialogModel& dialog, ItemModel& item, int32_t index
         ++item.activeEntry;
         item.value = item.activeEntry;
     }
-    refs_[e.ref] = Ref{Ref::Kind::Entry, &dialog, item.id};
+    refs_[e.ref] = Ref{Ref::Kind::Entry, &dialog, static_cast<size_t>(&item - dialog.items_.data())};
     return e.ref;
 }
 

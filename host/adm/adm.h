@@ -102,8 +102,11 @@ public:
     int32_t closedBy() const { return closedBy_; }
     int32_t depth() const { return depth_; }  // 0 for the outermost modal dialog
 
+    // Every item of the template, in template order; ids may repeat (static
+    // texts, frames and lines often all have -1).
     std::vector<ItemModel>& items() { return items_; }
     const std::vector<ItemModel>& items() const { return items_; }
+    // The first item of that id, as the Windows dialog manager finds it.
     ItemModel* item(int32_t id);
     const ItemModel* item(int32_t id) const;
 
@@ -135,7 +138,7 @@ private:
     int32_t closedBy_ = 0;
     int32_t depth_ = 0;
     std::vector<ItemModel> items_;
-    std::unordered_map<int32_t, size_t> byId_;
+    std::unordered_map<int32_t, size_t> byId_;  // id -> place of its first item
 };
 
 // Text picture of a dialog: one line for the dialog, one per item (id, kind,
@@ -281,10 +284,13 @@ private:
     void closeDialog(DialogModel& dialog, int32_t itemId);
     void forget(DialogModel& dialog);
 
+    // Items are held by their place in the dialog, not by id: ids repeat
+    // (every static text may be -1).
     struct Ref {
         enum class Kind { Dialog, Item, List, Entry, Notifier } kind;
         DialogModel* dialog;
-        int32_t itemId;  // item, list, entry
+        size_t itemIndex;  // item, list, entry
+        ItemModel* item() const;
     };
     std::unordered_map<uint32_t, Ref> refs_;
     std::unordered_map<uint32_t, std::string> notifiers_;  // live notifier tokens and their types

@@ -158,6 +158,43 @@ TEST(AmbrelCli, ListDialogInspectRenderDemo) {
     EXPECT_TRUE(fs::exists(demo / "index.html"));
 }
 
+std::string lastStdout() {
+    std::ifstream in(tmpDir() / "stdout.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The static texts and lines of a dialog mostly share the id -1; every one of
+// them is printed, in template order.
+TEST(AmbrelCli, AboutAndDialogPrintEveryTextOfTheTemplate) {
+    ASSERT_EQ(ambrel("about kinkwell").code, 0);
+    EXPECT_EQ(lastStdout(),
+              "Ambrel Kinkwell Plug-in About\n"
+              "1\tOK\n"
+              "-1\tThis plug-in works with Adobe Illustrator 8. It is part of Ambrel Pack 2 from Ambrel Software, "
+              "support@ambrel.example.\n"
+              "-1\tAmbrel Kinkwell (c) 2000\n"
+              "-1\tPlug-in: Kinkwell\n\tSet: Ambrel Pack 2\n\tVersion: 1.0.0.1\n\tCompany: Ambrel Software\n");
+
+    ASSERT_EQ(ambrel("dialog tilecast").code, 0);
+    const std::string tilecast = lastStdout();
+    size_t at = 0;
+    for (const char* label : {"Switch", "", "Vertical", "Interval", "Pts", "", "Horizontal", "Interval", "Pts", "",
+                              "Start Angle", "o"}) {
+        const std::string line =
+            *label ? "\n  item -1 text \"" + std::string(label) + "\"\n" : std::string("\n  item -1 etched-line \"\"\n");
+        size_t found = tilecast.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << tilecast;
+        if (found != std::string::npos) at = found + 1;
+    }
+
+    ASSERT_EQ(ambrel("dialog kinkwell").code, 0);
+    const std::string kinkwell = lastStdout();
+    EXPECT_NE(kinkwell.find("\n  item -1 text \"Skip/Process\"\n"), std::string::npos) << kinkwell;
+    EXPECT_NE(kinkwell.find("\n  item -1 etched-line \"\"\n"), std::string::npos) << kinkwell;
+}
+
 // A saved preset keeps every kind of action (a move of the dialog was saved as
 // "press 0"), and a value the preset format cannot hold is refused, not cut.
 TEST(AmbrelCli, SavedPresetKeepsMovesAndRefusesValuesItCannotHold) {

@@ -531,5 +531,109 @@ TEST_F(AdmTest, DescribeShowsTheStateAfterInit) {
     EXPECT_EQ(adm.shownDialogs().back().description, s);
 }
 
+// Static texts, frames and lines usually all have id -1, and a template may
+// give one id to two items: every item reaches the model in template order, a
+// lookup by id finds the first, and each item's own handle reaches that item.
+TEST_F(AdmTest, ItemsThatShareAnIdAllReachTheModel) {
+    auto control = [](int32_t id, uint16_t cls, uint32_t style, const char* text) {
+        res::DialogItemTemplate t;
+        t.id = id;
+        t.windowClass = res::ResId::of(cls);
+        t.style = 0x10000000 | style;  // WS_VISIBLE
+        t.text = text;
+        t.cx = 40;
+        t.cy = 10;
+        return t;
+    };
+    res::DialogTemplate tpl;
+    tpl.caption = "Shared ids";
+    tpl.cx = 120;
+    tpl.cy = 80;
+    tpl.items = {
+        control(1, res::kButtonClass, 0x1, "OK"),       control(-1, res::kStaticClass, 0x0, "First"),
+        control(-1, res::kStaticClass, 0x10, ""),       control(7, res::kEditClass, 0x0, "1"),
+        control(-1, res::kStaticClass, 0x0, "Second"),  control(7, res::kStaticClass, 0x0, "shadow"),
+        control(9, res::kComboBoxClass, 0x3, ""),       control(9, res::kComboBoxClass, 0x3, ""),
+    };
+    const ItemKind kinds[] = {ItemKind::DefaultButton, ItemKind::Text, ItemKind::EtchedLine, ItemKind::EditField,
+                              ItemKind::Text,          ItemKind::Text, ItemKind::Popup,      ItemKind::Popup};
+    int notified = 0;
+    gNotify = [&](AdmItemRef i, AdmNotifierRef) {
+        ++notified;
+        EXPECT_EQ(sItem->getID(i), 7);
+    };
+    gInit = [&](AdmDialogRef d) {
+        DialogModel* m = adm.dialog(d);
+        ASSERT_TRUE(m);
+        const auto& items = m->items();
+        ASSERT_EQ(items.size(), tpl.items.size());
+        for (size_t k = 0; k < items.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(items[k].id, tpl.items[k].id);
+            EXPECT_EQ(items[k].kind, kinds[k]);
+            EXPECT_EQ(sItem->getID(items[k].ref), tpl.items[k].id);
+            EXPECT_EQ(text(items[k].ref), tpl.items[k].text) << "a handle reaches its own item";
+        }
+        EXPECT_EQ(m->item(-1), &items[1]);
+        EXPECT_EQ(m->item(7), &items[3]);
+        EXPECT_EQ(item(d, -1), items[1].ref);
+        EXPECT_EQ(item(d, 7), items[3].ref);
+        EXPECT_EQ(item(d, 9), items[6].ref);
+        // Calls on a later item of a shared id change that item only.
+        sItem->setText(items[4].ref, "Changed");
+        EXPECT_EQ(items[4].text, "Changed");
+        EXPECT_EQ(items[1].text, "First");
+        sItem->show(items[5].ref, 0);
+        EXPECT_TRUE(items[3].visible);
+        sItem->activate(items[3].ref, 1);
+        sItem->activate(items[4].ref, 1);
+        EXPECT_FALSE(items[3].active) << "one item has the focus";
+        EXPECT_TRUE(items[4].active);
+        sItem->setNotifyProc(item(d, 7), notifyThunk);
+        sItem->setIntValue(item(d, 7), 3);
+        EXPECT_EQ(items[3].text, "3");
+        EXPECT_EQ(items[5].text, "shadow");
+        // Each popup of id 9 has its own list and entries.
+        AdmListRef first = sItem->getList(items[6].ref), second = sItem->getList(items[7].ref);
+        ASSERT_NE(first, 0u);
+        ASSERT_NE(second, 0u);
+        EXPECT_NE(first, second);
+        sEntry->setText(sList->insertEntry(first, 0), " One");
+        AdmEntryRef e = sList->insertEntry(second, 0);
+        sEntry->setText(e, " Two");
+        sEntry->select(e, 1);
+        EXPECT_EQ(sList->numberOfEntries(first), 1);
+        EXPECT_EQ(items[7].activeEntry, 0);
+        EXPECT_EQ(items[6].activeEntry, -1);
+        EXPECT_EQ(text(items[7].ref), " Two");
+        EXPECT_EQ(sList->getActiveEntry(second), e);
+        EXPECT_EQ(sList->getActiveEntry(first), 0u);
+    };
+    driver = ScriptDriver({S::set(7, "5")});
+    adm.setDriver(&driver);
+    EXPECT_EQ(adm.modal(kPlugin, "Shared", 300, tpl, initThunk, nullptr), 1);
+    EXPECT_TRUE(driver.error().empty()) << driver.error();
+    EXPECT_EQ(notified, 1) << "a typed value goes to the first item of id 7";
+
+    const ShownDialog& shown = adm.shownDialogs().back();
+    ASSERT_EQ(shown.itemTexts.size(), tpl.items.size());
+    EXPECT_EQ(shown.itemTexts[1], std::make_pair(-1, std::string("First")));
+    EXPECT_EQ(shown.itemTexts[4], std::make_pair(-1, std::string("Changed")));
+    EXPECT_EQ(shown.itemTexts[5], std::make_pair(7, std::string("shadow")));
+    EXPECT_EQ(*shown.text(-1), "First");
+    // describe() shows every item, in template order.
+    const std::string& s = shown.description;
+    size_t at = 0;
+    for (const char* line : {"  item 1 default-button \"OK\"\n", "  item -1 text \"First\"\n",
+                             "  item -1 etched-line \"\"\n", "  item 7 edit \"3\" value 3\n",
+                             "  item -1 text \"Changed\" focus\n", "  item 7 text \"shadow\" hidden\n",
+                             "  item 9 popup entries [0 \" One\"] chosen none\n",
+                             "  item 9 popup entries [*0 \" Two\"] chosen 0\n"}) {
+        size_t found = s.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "after " << at << " in\n" << s;
+        if (found != std::string::npos) at = found + 1;
+    }
+}
+
 }  // namespace
 }  // namespace amb::host

@@ -208,16 +208,48 @@ TEST(LifeCycle, ShutdownFreesTheGlobals) {
     EXPECT_EQ(mh.host.suites().acquired(), 0);
 }
 
-TEST(About, ShowsTheModulesAboutBox) {
-    ModuleHost mh(kModule);
-    mh.host.clearShownDialogs();
-    EXPECT_EQ(mh.host.about(kModule), kNoErr);
-    const auto shown = mh.host.shownDialogs();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].resourceId, 16050);
-    EXPECT_EQ(shown[0].name, "About Dialog");
-    EXPECT_EQ(shown[0].title, "Ambrel Kinkwell Plug-in About");
-    EXPECT_EQ(shown[0].closedBy, 1);
+// The About box shows, besides OK, its three texts in order: the host versions
+// and the set, the product and year, and the block of name, set, version and
+// company. Most of them share the id -1.
+TEST(About, ShowsTheModulesAboutBoxWithItsThreeTexts) {
+    struct Case {
+        const char* module;
+        const char* product;
+        const char* hosts;
+    } cases[] = {
+        {"amb_glyphscatter", "Glyphscatter", "Illustrator 8 and 9."}, {"amb_swellix", "Swellix", "Illustrator 8 and 9."},
+        {"amb_hexburrow", "Hexburrow", "Illustrator 8/9."},            {"amb_orbitel", "Orbitel", "Illustrator 8 and 9."},
+        {"amb_strewfield", "Strewfield", "Illustrator 8 and 9."},     {"amb_inverso", "Inverso", "Illustrator 8/9."},
+        {"amb_tilecast", "Tilecast", "Illustrator 8 and 9."},         {"amb_stackmount", "Stackmount", "Illustrator 8 and 9."},
+        {"amb_kinkwell", "Kinkwell", "Illustrator 8."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        ModuleHost mh(c.module);
+        mh.host.clearShownDialogs();
+        EXPECT_EQ(mh.host.about(c.module), kNoErr);
+        const auto shown = mh.host.shownDialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].resourceId, 16050);
+        EXPECT_EQ(shown[0].name, "About Dialog");
+        EXPECT_EQ(shown[0].closedBy, 1);
+        const std::string product = c.product;
+        const auto& texts = shown[0].itemTexts;
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts[0], std::make_pair(1, std::string("OK")));
+        const std::string& hosts = texts[1].second;
+        EXPECT_NE(hosts.find(c.hosts), std::string::npos) << hosts;
+        EXPECT_NE(hosts.find("Ambrel Pack 2"), std::string::npos) << hosts;
+        const std::string& line = texts[2].second;
+        EXPECT_NE(line.find(product), std::string::npos) << line;
+        EXPECT_NE(line.find("(c) 20"), std::string::npos) << line;
+        const std::string& block = texts[3].second;
+        for (const std::string& part :
+             {"Plug-in: " + product + "\n", std::string("Set: Ambrel Pack 2\n"), std::string("Version: "),
+              std::string("Company: ")})
+            EXPECT_NE(block.find(part), std::string::npos) << part << " in " << block;
+        EXPECT_EQ(shown[0].title.rfind("Ambrel " + product + " Plug", 0), 0u) << shown[0].title;
+    }
 }
 
 // ---- Which results are shown, and how --------------------------------------------
