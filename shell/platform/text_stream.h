@@ -1,0 +1,82 @@
+// The characters of text art (kTextArt, kTextPathArt, kTextRunArt), each with
+// a character style and a paint, read and changed through streams (Text
+// Stream). The paint record, PathStyle, is a shared type in types.h; the art
+// tree is in art.h; the other suites are in the headers beside this one.
+//
+// The one stream kind is 3, every character of the text object (another:
+// kBadParameterErr); art that is not text: kBadParameterErr. A stream stands
+// on one character position, 0 being the first character. Reading and writing
+// move it past the characters, and so reach the place after the last one,
+// which seek does not; deleting leaves it in place. A negative *count:
+// kBadParameterErr. A stream closed, opened by another host, or whose text
+// has left the document: kBadHandleErr. Every change goes through the
+// invocation's undo.
+#pragma once
+
+#include "shell/platform/types.h"
+
+namespace amb {
+
+// Character attributes of text. Scales are percentages (100 = unscaled),
+// tracking in thousandths of an em, sizes and shifts in points.
+struct CharStyle {
+    uint32_t font;  // token of the host's font table
+    float size;
+    float leading;
+    float baselineShift;
+    float tracking;
+    float horizontalScale;
+    float verticalScale;
+    Boolean32 autoLeading;
+    int32_t language;
+};
+
+// Text stream origins.
+inline constexpr int32_t kSeekFromStart = -1;
+inline constexpr int32_t kSeekFromEnd = 1;
+
+struct TextStreamSuite {
+    AMB_SUITE("AI Text Stream Suite", 4)
+    // *empty = 1 when the text has no characters, else 0.
+    ErrorCode (*isEmpty)(ArtHandle text, int32_t kind, Boolean32* empty);
+    // *stream = a new stream on the first character, the caller's until
+    // disposeStream (the host counts one left open as a leak).
+    ErrorCode (*newStream)(ArtHandle text, int32_t kind, StreamHandle* stream);
+    // Closes the stream; its handle stays invalid. Closed already or never
+    // opened: kBadHandleErr (which host opened it is not checked).
+    ErrorCode (*disposeStream)(StreamHandle stream);
+    // To offset from origin: kSeekFromStart counts from the first character
+    // (0), kSeekFromEnd from the last (0, negative toward the start). Before
+    // the first character lands on it; after the last fails with
+    // kSeekFailedErr and leaves the stream where it was (an empty text has
+    // position 0 alone). Another origin: kBadParameterErr.
+    ErrorCode (*seek)(StreamHandle stream, int32_t offset, int32_t origin);
+    // *position counted from origin as seek counts it (from the end, the place
+    // after the last character is 1). Another origin: kBadParameterErr.
+    ErrorCode (*tell)(StreamHandle stream, int32_t* position, int32_t origin);
+    // Reads up to *count characters at the position into buffer (no NUL added)
+    // and moves past them; *count = how many (0 at the end).
+    ErrorCode (*readChars)(StreamHandle stream, int32_t* count, char* buffer);
+    // Deletes up to *count characters at the position; *count = how many.
+    ErrorCode (*deleteChars)(StreamHandle stream, int32_t* count);
+    // Inserts *count characters at the position and moves past them. They take
+    // the styles set on the stream, else those of the character before them
+    // (at the start, after them), else the default character style and the
+    // art's paint.
+    ErrorCode (*writeChars)(StreamHandle stream, int32_t* count, const char* buffer);
+    // *style = the character style of the character at the position (at the
+    // end, of the last one); in an empty text, the one set on the stream, else
+    // the default.
+    ErrorCode (*getCharStyle)(StreamHandle stream, CharStyle* style);
+    // The character style of the characters written on this stream from now
+    // on; the characters already there keep theirs.
+    ErrorCode (*setCharStyle)(StreamHandle stream, const CharStyle* style);
+    // *style = the paint of the character at the position, as getCharStyle; in
+    // an empty text, the one set on the stream, else the art's paint.
+    ErrorCode (*getPaintStyle)(StreamHandle stream, PathStyle* style);
+    // The paint of the characters written on this stream from now on, as
+    // setCharStyle.
+    ErrorCode (*setPaintStyle)(StreamHandle stream, const PathStyle* style);
+};
+
+}  // namespace amb
