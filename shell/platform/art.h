@@ -70,9 +70,9 @@ struct ArtSuite {
     // locked or hidden layer goes too.
     ErrorCode (*disposeArt)(ArtHandle art);
     // *copy = a deep copy of the art (members in their order; styles, tags and
-    // attributes alike; fresh ids). kPlaceAboveAll and kPlaceBelowAll: on top of or at the
-    // bottom of the layer the last Layer.insertLayer of this invocation made,
-    // else of the original's layer. The other orders as newArt, with prep 0
+    // attributes alike; fresh ids). kPlaceAboveAll and kPlaceBelowAll: on top
+    // of or at the bottom of the layer the last Layer.insertLayer of this
+    // invocation made, else of the original's layer. The other orders as newArt, with prep 0
     // meaning the original itself. A non-zero prep is checked for every order
     // (stale: kBadHandleErr). The target layer locked or hidden: kLockedLayerErr.
     ErrorCode (*duplicateArt)(ArtHandle art, int16_t paintOrder, ArtHandle prep, ArtHandle* copy);
@@ -96,8 +96,8 @@ struct ArtSuite {
     // Control-point bounds in page points, y up: the box of every anchor and
     // direction point, not the curve's own tighter one, strokes not counted.
     // Groups and compound paths: the union of their members'; text: as laid
-    // out with its fonts' metrics, through its placement; placed art: its
-    // frame through its matrix. Nothing to bound (an empty path or group): an
+    // out with its fonts' metrics, through its placement (a text path with
+    // segments: its path's points); placed art: its frame through its matrix. Nothing to bound (an empty path or group): an
     // all-zero rectangle, and kNoErr.
     ErrorCode (*getArtBounds)(ArtHandle art, RealRect* bounds);
 };

@@ -5,12 +5,13 @@
 // the headers beside this one.
 //
 // No ADM operation returns an error code but AdmBasic.getIndexString. Dialog,
-// item, list and entry handles are valid while their dialog is open, a
-// notifier while the notify proc it was given to runs; a stale or foreign one
-// is ignored: setters do nothing, getters give 0, null or an empty text. Texts
-// copied out are cut to maxLength - 1 characters and end in a NUL (maxLength
-// below 1 or a null buffer: nothing written). Setting a value or a text never
-// runs a notify proc; the user's actions and sendNotify do.
+// item, list and entry handles are valid until the modal call that made their
+// dialog returns, a notifier while the notify proc it was given to runs; a
+// stale or foreign one is ignored: setters do nothing, getters give 0, null
+// or an empty text. Texts copied out are cut to maxLength - 1 characters and
+// end in a NUL (maxLength below 1 or a null buffer: nothing written). Setting
+// a value or a text never runs a notify proc; the user's actions and
+// sendNotify do.
 #pragma once
 
 #include "shell/platform/types.h"
@@ -98,10 +99,11 @@ struct AdmItemSuite {
     // Kept as given.
     void (*setSmallIncrement)(AdmItemRef item, float value);
     void (*setLargeIncrement)(AdmItemRef item, float value);
-    // The value setters store the value as given (NaN: 0): a check box's state,
-    // a popup's or list box's chosen entry by index (outside the list: none,
-    // value -1); an edit field also shows it in its text, with its precision
-    // (setFloatValue, or a precision above 0) or as a whole number.
+    // The value setters store the value as given (NaN: 0; setBooleanValue: 1
+    // or 0): a check box's state, a popup's or list box's chosen entry by index
+    // (outside the list: none, value -1). An edit field also shows it in its
+    // text: with its precision after setFloatValue or when the precision is
+    // above 0, else as a whole number.
     void (*setBooleanValue)(AdmItemRef item, Boolean32 value);
     // 1 when the value is not 0.
     Boolean32 (*getBooleanValue)(AdmItemRef item);

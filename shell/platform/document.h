@@ -38,10 +38,10 @@ struct DocumentSuite {
 struct LayerSuite {
     AMB_SUITE("AI Layer Suite", 7)
     // *layer = a new layer, titled "Layer n" (n: the layers the document has
-    // made so far), which becomes the current one: kPlaceAboveAll on top,
-    // kPlaceBelowAll at the bottom, kPlaceAbove and kPlaceBelow next to prep
-    // (0 there: kBadParameterErr). A non-zero prep is checked for every order
-    // (stale: kBadHandleErr). Another order: kBadParameterErr.
+    // made, this one included), which becomes the current one: kPlaceAboveAll
+    // on top, kPlaceBelowAll at the bottom, kPlaceAbove and kPlaceBelow next to
+    // prep (0 there: kBadParameterErr). A non-zero prep is checked for every
+    // order (stale: kBadHandleErr). Another order: kBadParameterErr.
     ErrorCode (*insertLayer)(LayerHandle prep, int16_t paintOrder, LayerHandle* layer);
     // Sets the title to a copy of title.
     ErrorCode (*setLayerTitle)(LayerHandle layer, const char* title);

@@ -49,8 +49,9 @@ struct UserSuite {
     // length byte and up to 61 characters.
     ErrorCode (*realToString)(float value, int16_t precision, unsigned char* counted);
     // The decimal number in counted (exponent allowed), with blanks (space,
-    // tab) around it and one leading '+' allowed. Empty, anything else in the
-    // text, or a value beyond float range: kBadParameterErr.
+    // tab) around it and one '+' allowed before it, also before a '-'. Empty,
+    // anything else in the text, or a value beyond float range:
+    // kBadParameterErr.
     ErrorCode (*stringToReal)(const unsigned char* counted, float* value);
 };
 

@@ -22,8 +22,9 @@ struct PathSuite {
     // segments may be null). A range not inside the path: kBadParameterErr.
     ErrorCode (*getPathSegments)(ArtHandle path, int16_t first, int16_t count, PathSegment* segments);
     // Writes segments at first .. first + count - 1, growing the path where
-    // they run past its end. Writing at index == count appends; a first past
-    // the count: kBadParameterErr; first + count above 32767: kTooManyPointsErr.
+    // they run past its end: a first equal to the path's segment count
+    // appends; a first beyond it: kBadParameterErr; first + count above 32767:
+    // kTooManyPointsErr.
     ErrorCode (*setPathSegments)(ArtHandle path, int16_t first, int16_t count, const PathSegment* segments);
     // *closed = 1 for a closed path, else 0.
     ErrorCode (*getPathClosed)(ArtHandle path, Boolean32* closed);

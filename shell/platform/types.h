@@ -59,7 +59,7 @@ using LayerHandle = uint32_t;     // valid while its layer is in the document
 using StreamHandle = uint32_t;    // a text stream, until TextStream.disposeStream
 using FilterHandle = uint32_t;    // a registered filter: valid for the host's life
 using MenuItemHandle = uint32_t;  // a filter's menu item: likewise
-using AdmDialogRef = uint32_t;    // the ADM handles: valid while their dialog is open
+using AdmDialogRef = uint32_t;    // the ADM handles: valid until their dialog's modal call returns
 using AdmItemRef = uint32_t;
 using AdmListRef = uint32_t;
 using AdmEntryRef = uint32_t;
@@ -116,7 +116,7 @@ enum ColorKind : int32_t {
 // A colour: the kind and its float components (grey: c[0]; CMYK: c[0..3]; RGB:
 // c[0..2]); fractions, 1.0 = full strength, stored as given. Gradients, patterns
 // and custom colours refer to a host resource by token and carry their
-// placement matrix, which moves with the art when transformed.
+// placement matrix, which TransformArt.transformArt moves when its options ask.
 struct Color {
     int32_t kind;
     float c[4];
