@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -51,6 +53,13 @@ const char* kArt =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\">"
     "<path id=\"a\" d=\"M10 10 C20 0 30 0 40 10 C50 20 50 30 40 40 C30 50 20 50 10 40\"/>"
     "<path id=\"b\" d=\"M60 60 C70 50 80 50 90 60\"/></svg>";
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 std::vector<PathSegment> segments(const std::string& file, const std::string& id) {
     Document doc;
@@ -138,7 +147,7 @@ TEST(AmbrelCli, BadInputFailsWithOneLineAndWritesNothing) {
     }
 }
 
-TEST(AmbrelCli, ListDialogInspectRenderDemo) {
+TEST(AmbrelCli, ListDialogInspectRender) {
     std::string in = write("art.svg", kArt);
     ASSERT_EQ(ambrel("list").code, 0);
     ASSERT_EQ(ambrel("dialog kinkwell").code, 0);
@@ -152,10 +161,41 @@ TEST(AmbrelCli, ListDialogInspectRenderDemo) {
     js << j.rdbuf();
     EXPECT_NE(js.str().find("\"id\":\"a\""), std::string::npos);
     ASSERT_EQ(ambrel("render " + in + " -o " + (tmpDir() / "r.png").string() + " --width 50").code, 0);
-    fs::path demo = tmpDir() / "demo";
-    CliRun r = ambrel("demo -o " + demo.string() + " --width 64");
+}
+
+// Each demo entry shows a change: its written file differs from its example as
+// the host writes it unchanged, and from every other entry's file.
+TEST(AmbrelCli, EveryDemoEntryChangesItsExampleAndNoTwoEntriesAgree) {
+    const fs::path demo = tmpDir() / "demo", examples = fs::path(AMB_SOURCE_DIR) / "examples";
+    CliRun r = ambrel("demo -o " + demo.string() + " --examples " + examples.string() + " --width 64");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(fs::exists(demo / "index.html"));
+    // The entries as the page lists them: "ambrel apply MODULE examples/EXAMPLE -o N-NAME.svg ...".
+    const std::string page = readText(demo / "index.html");
+    const std::regex entry("ambrel apply (\\S+) examples/(\\S+) -o (\\S+\\.svg)");
+    std::map<std::string, std::string> unchanged;  // example -> the host's writing of it, no filter run
+    std::map<std::string, std::string> firstWith;  // written text -> the entry that wrote it
+    int entries = 0;
+    for (std::sregex_iterator m(page.begin(), page.end(), entry), end; m != end; ++m) {
+        const std::string module = (*m)[1], example = (*m)[2], out = (*m)[3];
+        SCOPED_TRACE(out + " (" + module + " on " + example + ")");
+        ++entries;
+        if (!unchanged.count(example)) {
+            Document doc;
+            auto src = svg::readSvgFile((examples / example).string(), doc);
+            unchanged[example] = svg::writeSvg(doc, src.get());
+        }
+        const std::string written = readText(demo / out);
+        ASSERT_FALSE(written.empty());
+        EXPECT_TRUE(written != unchanged[example]) << "the run leaves " << example << " as it was";
+        auto [it, fresh] = firstWith.emplace(written, out);
+        EXPECT_TRUE(fresh) << "the same file as " << it->second;
+    }
+    // Every run the demo reports was found on the page.
+    std::smatch runs;
+    const std::string said = readText(tmpDir() / "stdout.txt");
+    ASSERT_TRUE(std::regex_search(said, runs, std::regex("demo: (\\d+) runs"))) << said;
+    EXPECT_EQ(entries, std::stoi(runs[1]));
+    EXPECT_GE(entries, 9);  // one or more per filter
 }
 
 std::string lastStdout() {
