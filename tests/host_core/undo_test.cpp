@@ -1,6 +1,8 @@
 // Handles and the undo journal: what an invocation changes through the suites
 // is taken back exactly, and host undo/redo move whole invocations.
+#include <memory>
 #include <random>
+#include <string>
 
 #include "tests/host_core/fixture.h"
 
@@ -19,6 +21,19 @@ protected:
         member1 = makePath(compound, 0, 100);
         member2 = makePath(compound, 50, 100);
         doc().setTag(loose, "keep", "string", "me");
+    }
+
+    // A copy with each art's id its place in document order: two runs that
+    // made the same objects compare equal though each gave them fresh ids.
+    static std::unique_ptr<Document> positionalIds(const Document& d) {
+        auto c = d.clone();
+        std::vector<Art*> all;
+        c->forEachArt([&](Art& a) {
+            all.push_back(&a);
+            return true;
+        });
+        for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(c->setId(all[i], "at" + std::to_string(i)));
+        return c;
     }
 
     Layer* base = nullptr;
@@ -72,6 +87,7 @@ TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
     ASSERT_TRUE(doc().equals(*before, true));
 
     core.beginInvocation();
+    std::unique_ptr<Document> firstRun;
     for (int run = 0; run < 2; ++run) {  // the second run starts from the undone state
         ASSERT_EQ(undo->undoChanges(), kNoErr);
         PathSegment s = seg(-7, 3.5f);
@@ -97,10 +113,13 @@ TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
         ASSERT_EQ(path->setPathSegments(onNew, 0, 1, &s), kNoErr);
         ASSERT_EQ(art->disposeArt(group->handle()), kNoErr);
         EXPECT_FALSE(doc().equals(*before, false));
+        if (run == 0) firstRun = doc().clone();
     }
-    auto after = doc().clone();
-    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    // The run again from the undone state gives what the first one gave (its
+    // new objects with ids and handles of their own).
     std::string why;
+    EXPECT_TRUE(positionalIds(doc())->equals(*positionalIds(*firstRun), false, &why)) << why;
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
     EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
     EXPECT_EQ(doc().currentLayer(), base);
 
@@ -120,7 +139,6 @@ TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
     ASSERT_TRUE(core.redo());
     EXPECT_TRUE(doc().equals(*result, true, &why)) << why;
     EXPECT_FALSE(core.redo());
-    (void)after;
 }
 
 TEST_F(UndoTest, HistoryIsDroppedWhenTheDocumentChangesOutsideTheJournal) {
