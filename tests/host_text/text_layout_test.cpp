@@ -45,9 +45,19 @@ TEST_F(TextLayoutTest, FontsResolveToFilesWithRealAdvances) {
     EXPECT_NE(fontFile(fontToken("DejaVu Sans")).find("DejaVuSans"), std::string::npos);
 #endif
     EXPECT_FALSE(fontFile(fontToken("No Such Family 123")).empty());  // a fallback face
-    EXPECT_EQ(fontToken("DejaVu Serif"), fontToken("DejaVu Serif"));
-    EXPECT_EQ(fontFamily(fontToken("DejaVu Serif")), "DejaVu Serif");
+    // A family has a token of its own, kept while others are added; the
+    // default family (or none named) is token 0.
     const uint32_t sans = fontToken("DejaVu Sans");
+    const uint32_t serif = fontToken("DejaVu Serif");
+    EXPECT_NE(serif, sans);
+    EXPECT_EQ(sans, 0u);
+    EXPECT_EQ(fontToken(""), 0u);
+    EXPECT_NE(fontToken("Another Family 456"), serif);
+    EXPECT_EQ(fontToken("DejaVu Serif"), serif);
+    EXPECT_EQ(fontFamily(serif), "DejaVu Serif");
+#ifndef _WIN32
+    EXPECT_NE(fontFile(serif).find("DejaVuSerif"), std::string::npos);
+#endif
     EXPECT_GT(glyphMetrics(sans, 'W').advance, 2.0f * glyphMetrics(sans, 'i').advance);
     const uint32_t mono = fontToken("DejaVu Sans Mono");
     EXPECT_FLOAT_EQ(glyphMetrics(mono, 'W').advance, glyphMetrics(mono, 'i').advance);
