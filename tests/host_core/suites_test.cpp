@@ -166,6 +166,51 @@ TEST_F(CoreTest, PathSegmentsAppendAtTheCountAndCheckRanges) {
     EXPECT_GT(r.top, r.bottom);
 }
 
+// Segment indexes and counts are 16-bit: a path holds at most 32,767. What
+// would take it to 32,768 is refused with kTooManyPointsErr and changes nothing.
+TEST_F(CoreTest, PathsHoldAtMost32767Segments) {
+    Layer* l = doc().addLayer("l");
+    enum class Op { GetCount, Set };
+    struct Case {
+        const char* what;
+        Op op;
+        size_t held;  // segments the path holds first (put there without the suite)
+        int16_t first, count;
+        ErrorCode expect;
+        size_t after;  // segments held afterwards; getPathSegmentCount reports it on success
+    };
+    const Case cases[] = {
+        {"count of 32,767", Op::GetCount, 32767, 0, 0, kNoErr, 32767},
+        {"count of 32,768", Op::GetCount, 32768, 0, 0, kTooManyPointsErr, 32768},
+        {"32,767 set on an empty path", Op::Set, 0, 0, 32767, kNoErr, 32767},
+        {"32,767 set after the first", Op::Set, 1, 1, 32767, kTooManyPointsErr, 1},
+        {"the last of 32,767 replaced", Op::Set, 32767, 32766, 1, kNoErr, 32767},
+        {"one appended to 32,767", Op::Set, 32767, 32767, 1, kTooManyPointsErr, 32767},
+        {"one appended to 32,766", Op::Set, 32766, 32766, 1, kNoErr, 32767},
+    };
+    const std::vector<PathSegment> many(32768, seg(1, 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Art* a = doc().addArt(l, kPathArt);
+        doc().setSegments(a, std::vector<PathSegment>(many.begin(), many.begin() + std::ptrdiff_t(c.held)));
+        if (c.op == Op::GetCount) {
+            int16_t n = -1;
+            EXPECT_EQ(path->getPathSegmentCount(a->handle(), &n), c.expect);
+            EXPECT_EQ(n, c.expect == kNoErr ? int16_t(c.after) : int16_t(-1));  // untouched on the error
+        } else {
+            const std::vector<PathSegment> put(size_t(c.count), seg(3, 4));
+            EXPECT_EQ(path->setPathSegments(a->handle(), c.first, c.count, put.data()), c.expect);
+            if (c.expect == kNoErr) {
+                EXPECT_TRUE(sameBits(a->segments()[size_t(c.first)], put[0]));
+            }
+        }
+        EXPECT_EQ(a->segments().size(), c.after);
+        if (c.expect != kNoErr) {
+            for (const PathSegment& s : a->segments()) ASSERT_TRUE(sameBits(s, many[0]));
+        }
+    }
+}
+
 TEST_F(CoreTest, TagsAndLayersThroughTheSuites) {
     Layer* l = doc().addLayer("l");
     Art* p = makePath(l, 0, 0);
