@@ -505,6 +505,36 @@ TEST_F(GlyphscatterTest, ResetRestoresEverySettingAndPreviews) {
     EXPECT_EQ(record()->fillDialogBoundsSaved, 1);  // remembered places stay
 }
 
+// The pulse is a whole number in an edit field of five decimal places: it
+// shows as one, however it got there (init, its slider, typing, Reset).
+TEST_F(GlyphscatterTest, PulseFieldShowsTheWholeNumberToFivePlaces) {
+    addText("abc");
+    CallbackDriver driver;
+    std::vector<std::string> shown;
+    driver.handlers[kMain] = [&](DialogModel& d) {
+        auto pulse = [&] { return d.item(25)->text; };
+        shown.push_back(pulse());
+        shown.push_back(d.item(5)->text);  // a float field beside it: Size
+        d.setValue(26, "33");
+        shown.push_back(pulse());
+        d.setValue(25, "7");
+        shown.push_back(pulse());
+        EXPECT_EQ(d.item(26)->value, 7.0);
+        d.setValue(25, "99");  // clamped to 40
+        shown.push_back(pulse());
+        d.press(30);
+        shown.push_back(pulse());
+        d.setValue(26, "12");
+    };
+    ASSERT_EQ(runWith(driver), kNoErr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"10.00000", "20.00000", "33.00000", "7.00000", "40.00000", "10.00000"}));
+    EXPECT_EQ(record()->pulse, 12);
+    // Reopened, the field shows the kept pulse.
+    driver.handlers[kMain] = [&](DialogModel& d) { shown = {d.item(25)->text}; };
+    ASSERT_EQ(runWith(driver), kNoErr);
+    EXPECT_EQ(shown, (std::vector<std::string>{"12.00000"}));
+}
+
 TEST_F(GlyphscatterTest, PopupTextsAsListed) {
     addText("abc");
     CallbackDriver driver;

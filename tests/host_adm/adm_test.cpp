@@ -2,8 +2,11 @@
 // script driver playing the user.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/adm/adm.h"
 
@@ -169,6 +172,45 @@ TEST_F(AdmTest, CodeSetsValuesWithoutNotifying) {
     };
     EXPECT_EQ(run({}), 1) << "the script's end confirms with OK";
     EXPECT_EQ(notified, 0);
+}
+
+// An edit field shows its value to its precision, a whole number set as one
+// included; with the host's default precision a whole number shows bare.
+TEST_F(AdmTest, EditFieldsShowTheirValueToTheirPrecision) {
+    enum class How { Int, Float, Typed };
+    struct Case {
+        const char* what;
+        int32_t precision;  // -1: never set
+        bool precisionFirst;
+        How how;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {"whole number, precision 5", 5, true, How::Int, "12", "12.00000"},
+        {"whole number, precision set after it", 5, false, How::Int, "12", "12.00000"},
+        {"whole number typed, precision 5", 5, true, How::Typed, "7", "7.00000"},
+        {"whole number, default precision", -1, true, How::Int, "12", "12"},
+        {"fraction typed, shown to five places", 5, true, How::Typed, "1.234567", "1.23457"},
+        {"a negative value that rounds to zero", 5, true, How::Float, "-0.000001", "0.00000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown;
+        gInit = [&](AdmDialogRef d) {
+            AdmItemRef edit = item(d, 4);
+            sItem->setNotifyProc(edit, notifyThunk);
+            if (c.precision >= 0 && c.precisionFirst) sItem->setPrecision(edit, c.precision);
+            if (c.how == How::Int) sItem->setIntValue(edit, std::atoi(c.value));
+            if (c.how == How::Float) sItem->setFloatValue(edit, std::strtof(c.value, nullptr));
+            if (c.precision >= 0 && !c.precisionFirst) sItem->setPrecision(edit, c.precision);
+            shown = text(edit);
+        };
+        gNotify = [&](AdmItemRef i, AdmNotifierRef) { shown = text(i); };  // after typing
+        std::vector<ScriptDriver::Action> actions;
+        if (c.how == How::Typed) actions.push_back(S::set(4, c.value));
+        EXPECT_EQ(run(actions), 1);
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_F(AdmTest, TypedNumbersAreClampedRoundedAndNotified) {
