@@ -5,6 +5,7 @@
 #   AMB_WIN32_BUILD_DIR  the Windows build folder (default build-win32)
 #   AMB_BUILD_DIR        the native build, whose modules the resource comparison
 #                        reads when they are there (default build)
+#   AMB_JOBS             parallel build and test jobs (default: the processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,6 +13,7 @@ build=${AMB_WIN32_BUILD_DIR:-build-win32}
 native=${AMB_BUILD_DIR:-build}
 case $build in /*) ;; *) build=$root/$build ;; esac
 case $native in /*) ;; *) native=$root/$native ;; esac
+jobs=${AMB_JOBS:-$(nproc)}
 start=$(date +%s)
 
 # ---- tools --------------------------------------------------------------------
@@ -36,7 +38,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O1 \
   -DAMB_PEER_PLUGIN_DIR="$native/plugins"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 
 # Every DLL exports PluginMain alone and imports only system DLLs.
@@ -54,7 +56,7 @@ for dll in "$build"/plugins/*.dll; do
 done
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 # The native side of the resource comparison, now that the DLLs exist.
 if [[ -x $native/tests/test_resources_parity ]]; then
   "$native/tests/test_resources_parity" --gtest_brief=1 || status=$?
