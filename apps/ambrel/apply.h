@@ -1,0 +1,33 @@
+// One run of a filter on an SVG file through its dialog: what `ambrel apply`
+// does once its options are read, and what the demo does for each of its rows.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "apps/ambrel/session.h"
+#include "host/adm/adm.h"
+
+namespace amb::ambrel {
+
+struct ApplyOptions {
+    std::string filter, in, out, png, select = "all", preset, savePreset;
+    int width = 800;
+    bool cancel = false, inPlace = false, hasSeed = false;
+    uint32_t seed = 0;
+    int repeat = 0;
+    std::vector<host::ScriptDriver::Action> actions;  // --set / --press, in the order given
+};
+
+// The --set and --press actions of argv in the order given (CLI11 gathers
+// each option apart); throws CliError on a malformed one.
+std::vector<host::ScriptDriver::Action> orderedActions(int argc, char** argv);
+
+// Runs the filter, its repeats, and writes the PNG, the SVG and the preset;
+// returns the exit code, throws CliError before writing anything on a failure.
+// A cancel is told on `log`.
+int apply(Session& s, const ApplyOptions& o, std::ostream& log);
+
+}  // namespace amb::ambrel

@@ -1,0 +1,148 @@
+// ambrel demo: every built filter run on the bundled examples, drawn before and after, with index.html.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/ambrel/apply.h"
+#include "apps/ambrel/command.h"
+#include "apps/ambrel/options.h"
+#include "host/render/render.h"
+#include "host/svg/svg_io.h"
+
+namespace fs = std::filesystem;
+using namespace amb::host;
+
+namespace amb::ambrel {
+namespace {
+
+// One row per demonstrated filter run: add a row when a filter lands.
+struct DemoRow {
+    const char* module;
+    const char* example;
+    std::vector<std::string> args;
+    const char* note;
+};
+const DemoRow kDemo[] = {
+    {"amb_kinkwell", "shapes.svg", {}, "defaults: every handle pulled onto its anchor"},
+    {"amb_kinkwell", "shapes.svg", {"--set", "8=150", "--set", "16=1"}, "linked handles at 150 %"},
+    {"amb_kinkwell", "stars.svg", {"--set", "4=1", "--set", "5=2", "--set", "8=-100", "--set", "10=200"},
+     "skip 1 / process 2, mirrored and stretched handles"},
+    {"amb_swellix", "stars.svg", {}, "defaults: every path bloated round its own centre"},
+    {"amb_swellix", "stars.svg", {"--set", "4=2", "--set", "5=2", "--set", "9=60", "--set", "17=2"},
+     "alternate bloat, angled radius, two repeats"},
+    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "8=5", "--set", "13=6", "--set", "17=15"},
+     "5 rows by 6 columns, each copy turned 15 degrees further"},
+    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "4=10", "--set", "8=4", "--set", "13=4", "--set", "20=1"},
+     "clockwise display pattern with random fill"},
+    {"amb_orbitel", "copies.svg", {"--select", "#tile", "--set", "12=12", "--set", "8=2"}, "two rings of twelve copies"},
+    {"amb_stackmount", "copies.svg", {"--select", "#seed", "--set", "5=6", "--set", "7=55", "--set", "12=55"},
+     "a stack on six copies"},
+    {"amb_strewfield", "copies.svg", {"--select", "#tile", "--set", "4=16", "--set", "6=11", "--set", "7=40", "--set", "11=40"},
+     "sixteen copies radially round the original, smaller"},
+    {"amb_hexburrow", "shapes.svg", {}, "defaults: a closed polygon in the middle of the page"},
+    {"amb_hexburrow", "shapes.svg", {"--set", "9=5", "--set", "11=-50", "--set", "17=1"}, "five-pointed stars, randomly filled"},
+    {"amb_inverso", "shapes.svg", {}, "defaults: plain negatives of fill and stroke"},
+    {"amb_inverso", "shapes.svg", {"--set", "5=2"}, "halfway negative of CMYK fills"},
+    {"amb_glyphscatter", "type.svg",
+     { "--set", "5=10", "--set", "9=4", "--set", "16=1", "--set", "17=60", "--press", "28",
+      "--set", "102=1", "--set", "103=1", "--set", "104=7", "--set", "105=255", "--set", "107=0", "--set", "109=200",
+      "--press", "1"},
+     "random size, shift and width per character, fill rising along the text"},
+};
+
+std::string htmlEscape(const std::string& s) {
+    std::string o;
+    for (char c : s) {
+        if (c == '<') o += "&lt;";
+        else if (c == '>') o += "&gt;";
+        else if (c == '&') o += "&amp;";
+        else if (c == '"') o += "&quot;";
+        else o += c;
+    }
+    return o;
+}
+
+int demo(const std::string& plugins, const std::string& outDir, const std::string& examples, int width) {
+    fs::create_directories(outDir);
+    std::string html =
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Ambrel Pack 2 demo</title>"
+        "<style>body{font-family:sans-serif}figure{display:inline-block;margin:4px}img{border:1px solid #ccc;"
+        "max-width:420px}code{background:#eee;padding:2px}</style></head><body>\n<h1>Ambrel Pack 2</h1>\n";
+    int n = 0, skipped = 0;
+    std::set<std::string> rendered;
+    for (const DemoRow& row : kDemo) {
+        Session s(plugins);
+        if (!s.host.findFilter(row.module)) {
+            ++skipped;
+            continue;
+        }
+        ++n;
+        std::string in = (fs::path(examples) / row.example).string();
+        std::string base = std::to_string(n) + "-" + std::string(row.module).substr(4);
+        ApplyOptions o;
+        o.filter = row.module;
+        o.in = in;
+        o.out = (fs::path(outDir) / (base + ".svg")).string();
+        o.png = (fs::path(outDir) / (base + ".png")).string();
+        o.width = width;
+        o.hasSeed = true;
+        o.seed = 1;
+        std::vector<char*> argv{const_cast<char*>("ambrel")};
+        for (const auto& a : row.args) argv.push_back(const_cast<char*>(a.c_str()));
+        o.actions = orderedActions(static_cast<int>(argv.size()), argv.data());
+        std::ostringstream log;
+        apply(s, o, log);
+        std::string before = std::string(row.example) + ".png";
+        if (rendered.insert(before).second) {
+            std::ifstream f(in, std::ios::binary);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            render::renderPngFile(ss.str(), width, (fs::path(outDir) / before).string());
+        }
+        std::string cmd = "ambrel apply " + std::string(row.module) + " examples/" + row.example + " -o " + base +
+                          ".svg --png " + base + ".png --seed 1";
+        for (const auto& a : row.args) cmd += " " + a;
+        FilterEntry* f = s.host.findFilter(row.module);
+        html += "<section><h2>" + htmlEscape(f->title) + " — " + htmlEscape(row.note) + "</h2>\n<figure><img src=\"" +
+                before + "\"><figcaption>before</figcaption></figure><figure><img src=\"" + base +
+                ".png\"><figcaption>after</figcaption></figure>\n<p><code>" + htmlEscape(cmd) +
+                "</code></p></section>\n";
+    }
+    html += "</body></html>\n";
+    svg::writeFileAtomically((fs::path(outDir) / "index.html").string(), html);
+    std::cout << "demo: " << n << " runs written to " << outDir << "/index.html";
+    if (skipped) std::cout << " (" << skipped << " skipped: filter not built)";
+    std::cout << "\n";
+    return 0;
+}
+
+std::string defaultExamples() {
+    for (fs::path p : {fs::path(exeDir()) / "examples", fs::path(AMB_SOURCE_DIR) / "examples"})
+        if (fs::is_directory(p)) return p.string();
+    return "examples";
+}
+
+class Demo : public Command {
+public:
+    void addOptions(CLI::App& command) override {
+        command.add_option("-o,--output", dir_, "Output folder (default: demo)");
+        command.add_option("--examples", examples_, "Folder of the example files");
+        command.add_option("--width", width_, "Width of the pictures")->check(CLI::Range(1, 20000));
+    }
+
+    int run(const Invocation& call) override { return demo(call.plugins, dir_, examples_, width_); }
+
+private:
+    std::string dir_ = "demo";
+    std::string examples_ = defaultExamples();
+    int width_ = 480;
+};
+
+const Registration<Demo> kDemoCommand{"demo", "Every built filter on the bundled examples, with index.html", 70};
+
+}  // namespace
+}  // namespace amb::ambrel

@@ -1,0 +1,219 @@
+// ambrel inspect IN: the document as the host reads it (page, layers, art tree, characters), as JSON.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/ambrel/command.h"
+#include "apps/ambrel/options.h"
+#include "host/core/core.h"
+#include "host/svg/svg_io.h"
+
+namespace amb::ambrel {
+namespace {
+
+using namespace amb::host;
+
+void jsonString(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+void jsonNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    std::ostringstream ss;
+    ss.precision(9);
+    ss << v;
+    out += ss.str();
+}
+
+const char* kindName(int32_t k) {
+    switch (k) {
+        case kGrayColor: return "gray";
+        case kFourColor: return "cmyk";
+        case kPatternColor: return "pattern";
+        case kCustomColor: return "custom";
+        case kGradientColor: return "gradient";
+        case kThreeColor: return "rgb";
+        case kNoneColor: return "none";
+        default: return "unknown";
+    }
+}
+
+void jsonColor(std::string& out, const Color& c) {
+    out += "{\"kind\":";
+    jsonString(out, kindName(c.kind));
+    out += ",\"kindCode\":" + std::to_string(c.kind) + ",\"components\":[";
+    int n = c.kind == kGrayColor ? 1 : c.kind == kFourColor ? 4 : c.kind == kThreeColor ? 3 : 0;
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ',';
+        jsonNumber(out, c.c[i]);
+    }
+    out += "]}";
+}
+
+void jsonStyle(std::string& out, const PathStyle& s) {
+    out += "{\"fillPaint\":" + std::string(s.fillPaint ? "true" : "false") + ",\"fill\":";
+    jsonColor(out, s.fill.color);
+    out += ",\"strokePaint\":" + std::string(s.strokePaint ? "true" : "false") + ",\"stroke\":";
+    jsonColor(out, s.stroke.color);
+    out += ",\"strokeWidth\":";
+    jsonNumber(out, s.stroke.width);
+    out += ",\"evenOdd\":" + std::string(s.evenOdd ? "true" : "false") + "}";
+}
+
+void jsonPoint(std::string& out, RealPoint p) {
+    out += '[';
+    jsonNumber(out, p.h);
+    out += ',';
+    jsonNumber(out, p.v);
+    out += ']';
+}
+
+std::string inspectJson(const Document& doc) {
+    std::string out = "{\"page\":{\"width\":";
+    jsonNumber(out, doc.setup().width);
+    out += ",\"height\":";
+    jsonNumber(out, doc.setup().height);
+    out += "},\"layers\":[";
+    bool firstLayer = true;
+    for (Layer* l : doc.layers()) {
+        if (!firstLayer) out += ',';
+        firstLayer = false;
+        out += "\n{\"title\":";
+        jsonString(out, l->title());
+        out += ",\"visible\":" + std::string(l->visible() ? "true" : "false") +
+               ",\"locked\":" + std::string(l->locked() ? "true" : "false") + ",\"art\":[";
+        // Iterative: one stack entry per open container.
+        struct Open {
+            Art* next;
+            bool first;
+        };
+        std::vector<Open> stack{{l->firstChild(), true}};
+        while (!stack.empty()) {
+            Open& o = stack.back();
+            if (!o.next) {
+                stack.pop_back();
+                out += stack.empty() ? "]" : "]}";
+                continue;
+            }
+            Art* a = o.next;
+            o.next = a->next();
+            if (!o.first) out += ',';
+            o.first = false;
+            out += "\n{\"type\":" + std::to_string(a->type()) + ",\"id\":";
+            jsonString(out, a->id());
+            out += ",\"selected\":" + std::string(a->selected() ? "true" : "false");
+            if (!a->tags().empty()) {
+                out += ",\"tags\":{";
+                bool ft = true;
+                for (const auto& [name, tv] : a->tags()) {
+                    if (!ft) out += ',';
+                    ft = false;
+                    jsonString(out, name);
+                    out += ':';
+                    jsonString(out, tv.value);
+                }
+                out += '}';
+            }
+            if (a->type() != kGroupArt) {
+                out += ",\"style\":";
+                jsonStyle(out, a->style());
+            }
+            if (a->hasSegments()) {
+                out += ",\"closed\":" + std::string(a->closed() ? "true" : "false") + ",\"segments\":[";
+                bool fs2 = true;
+                for (const PathSegment& s : a->segments()) {
+                    if (!fs2) out += ',';
+                    fs2 = false;
+                    out += "{\"p\":";
+                    jsonPoint(out, s.p);
+                    out += ",\"in\":";
+                    jsonPoint(out, s.in);
+                    out += ",\"out\":";
+                    jsonPoint(out, s.out);
+                    out += ",\"corner\":" + std::string(s.corner ? "true" : "false") + "}";
+                }
+                out += ']';
+            }
+            if (const TextStorage* t = a->text()) {
+                out += ",\"characters\":[";
+                for (size_t i = 0; i < t->size(); ++i) {
+                    if (i) out += ',';
+                    out += "{\"char\":";
+                    jsonString(out, std::string(1, t->charAt(i)));
+                    const CharStyle& cs = t->charStyleAt(i);
+                    out += ",\"size\":";
+                    jsonNumber(out, cs.size);
+                    out += ",\"baselineShift\":";
+                    jsonNumber(out, cs.baselineShift);
+                    out += ",\"tracking\":";
+                    jsonNumber(out, cs.tracking);
+                    out += ",\"horizontalScale\":";
+                    jsonNumber(out, cs.horizontalScale);
+                    out += ",\"verticalScale\":";
+                    jsonNumber(out, cs.verticalScale);
+                    out += ",\"paint\":";
+                    jsonStyle(out, t->paintStyleAt(i));
+                    out += '}';
+                }
+                out += ']';
+            }
+            if (a->isContainer()) {
+                out += ",\"children\":[";
+                stack.push_back({a->firstChild(), true});
+            } else {
+                out += '}';
+            }
+        }
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
+}
+
+class Inspect : public Command {
+public:
+    void addOptions(CLI::App& command) override { command.add_option("IN", in_, "SVG file")->required(); }
+
+    int run(const Invocation&) override {
+        Document doc;
+        try {
+            auto src = svg::readSvgFile(in_, doc);
+        } catch (const svg::SvgError& e) {
+            throw CliError{e.what()};
+        }
+        std::cout << inspectJson(doc);
+        return 0;
+    }
+
+private:
+    std::string in_;
+};
+
+const Registration<Inspect> kInspect{"inspect", "The document as the host holds it, as JSON", 40};
+
+}  // namespace
+}  // namespace amb::ambrel

@@ -1,0 +1,98 @@
+// The host of one command: loading the plug-in folder and the document,
+// selecting, and telling the Error dialogs shown.
+#include "apps/ambrel/session.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "apps/ambrel/options.h"
+
+namespace fs = std::filesystem;
+using namespace amb::host;
+
+namespace amb::ambrel {
+
+Session::Session(const std::string& plugins) {
+    host.makeCurrent();
+    if (!fs::is_directory(plugins)) throw CliError{plugins + ": the plug-in folder does not exist"};
+    reports = host.loadPluginFolder(plugins);
+}
+
+FilterEntry& Session::filter(const std::string& name) {
+    if (FilterEntry* f = host.findFilter(name)) return *f;
+    std::string known;
+    for (const FilterEntry& f : host.filters()) known += (known.empty() ? "" : ", ") + f.moduleName;
+    throw CliError{"no filter matches \"" + name + "\" (filters: " + (known.empty() ? "none" : known) + ")"};
+}
+
+void Session::load(const std::string& path) {
+    auto doc = std::make_unique<Document>();
+    try {
+        source = svg::readSvgFile(path, *doc);
+    } catch (const svg::SvgError& e) {
+        throw CliError{e.what()};
+    }
+    host.core().setDocument(std::move(doc));
+}
+
+void Session::sample() {
+    auto doc = std::make_unique<Document>();
+    doc->setPageSize(200, 200);
+    Layer* l = doc->addLayer("Layer 1");
+    Art* p = doc->addArt(l, kPathArt);
+    doc->setSegments(p, {{{50, 50}, {50, 50}, {50, 50}, 1},
+                         {{150, 50}, {150, 50}, {150, 50}, 1},
+                         {{150, 150}, {150, 150}, {150, 150}, 1},
+                         {{50, 150}, {50, 150}, {50, 150}, 1}});
+    doc->setClosed(p, true);
+    host.core().setDocument(std::move(doc));
+}
+
+void select(Document& doc, const std::string& spec) {
+    doc.forEachArt([&](Art& a) {
+        doc.setSelected(&a, false);
+        return true;
+    });
+    if (spec == "none") return;
+    auto selectTree = [&](Art* a) { Document::forEachInTree(a, [&](Art& x) { doc.setSelected(&x, true); return true; }); };
+    if (spec == "all") {
+        for (Layer* l : doc.layers())
+            for (Art* a = l->firstChild(); a; a = a->next()) selectTree(a);
+        return;
+    }
+    std::stringstream ss(spec);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        if (item.rfind("#", 0) == 0) {
+            Art* a = doc.findById(item.substr(1));
+            if (!a) throw CliError{"--select: no object with id \"" + item.substr(1) + "\""};
+            selectTree(a);
+        } else if (item.rfind("layer:", 0) == 0) {
+            bool found = false;
+            for (Layer* l : doc.layers())
+                if (l->title() == item.substr(6)) {
+                    found = true;
+                    for (Art* a = l->firstChild(); a; a = a->next()) selectTree(a);
+                }
+            if (!found) throw CliError{"--select: no layer named \"" + item.substr(6) + "\""};
+        } else {
+            throw CliError{"--select: \"" + item + "\" is not all, none, #id or layer:NAME"};
+        }
+    }
+}
+
+void reportDialogs(Host& host, size_t from) {
+    auto shown = host.shownDialogs();
+    for (size_t i = from; i < shown.size(); ++i) {
+        const ShownDialog& d = shown[i];
+        if (d.resourceId != 16051) continue;  // the Error dialog
+        std::string text;
+        for (const auto& [id, t] : d.itemTexts)
+            if (!t.empty() && id != 1) text += (text.empty() ? "" : " ") + t;
+        std::cerr << "error dialog: " << text << "\n";
+    }
+}
+
+}  // namespace amb::ambrel
