@@ -251,3 +251,17 @@ TEST(AmbrelCli, SavedPresetKeepsMovesAndRefusesValuesItCannotHold) {
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("cannot be saved in a preset"), std::string::npos) << r.err;
 }
+
+// Each command registers itself from its own file; --help lists them all in
+// their places, whatever order the files are linked in.
+TEST(AmbrelCli, HelpListsEveryCommandInItsPlace) {
+    ASSERT_EQ(ambrel("--help").code, 0);
+    const std::string help = lastStdout();
+    size_t at = help.find("Subcommands:\n");
+    ASSERT_NE(at, std::string::npos) << help;
+    for (const char* command : {"list", "about", "dialog", "inspect", "apply", "render", "demo"}) {
+        size_t found = help.find("\n  " + std::string(command) + " ", at);
+        EXPECT_NE(found, std::string::npos) << command << " after " << at << " in\n" << help;
+        if (found != std::string::npos) at = found + 1;
+    }
+}
