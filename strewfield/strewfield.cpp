@@ -8,7 +8,7 @@
 
 #include "shell/amb_dialog.h"
 #include "shell/amb_shell.h"
-#include "tilecast/copy_sequences.h"
+#include "copies/copy_sequences.h"
 
 namespace amb {
 
