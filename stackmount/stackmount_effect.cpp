@@ -1,43 +1,19 @@
+// Stackmount's effect: each selected object (a selected compound path as one)
+// copied into layers of places, each layer some places shorter than the one
+// below and centred on it. The record and ids are in stackmount.h, the dialog
+// in stackmount_dialog.cpp, the module's row in stackmount_module.cpp; the
+// interval steps come from copies/.
+#include <cstdint>
+
+#include "copies/copy_sequences.h"
+#include "shell/amb_shell.h"
 #include "stackmount/stackmount.h"
 
-#include <cstddef>
-#include <cstring>
-#include <iterator>
-
-#include "shell/amb_dialog.h"
-#include "shell/amb_shell.h"
-#include "copies/copy_sequences.h"
-
-namespace amb {
+namespace amb::stackmount {
 namespace {
-
-using namespace stackmount_item;
 
 constexpr int32_t kMoveOptions =
     kTransformObjects | kTransformFillGradients | kTransformFillPatterns | kTransformStrokePatterns;
-
-void writeDefaults(StackmountParams* p) {
-    p->preview = 1;
-    p->horizontalMode = 0;
-    p->base = 7;
-    p->horizontalInterval = 40.0f;
-    p->verticalMode = 0;
-    p->layersRemove = 1;
-    p->verticalInterval = 40.0f;
-}
-
-ErrorCode initRecord(void* record, const FilterMessage*) {
-    auto* p = static_cast<StackmountParams*>(record);
-    std::memset(p, 0, sizeof *p);
-    writeDefaults(p);
-    return kNoErr;
-}
-
-void resetRecord(void* record) {
-    auto* p = static_cast<StackmountParams*>(record);
-    writeDefaults(p);
-    p->previewApplied = 0;
-}
 
 ErrorCode stackOriginal(const StackmountParams& p, ArtHandle original) {
     const CopySuites suites{sArt, sTransformArt, nullptr, sRandom};
@@ -88,7 +64,9 @@ ErrorCode stackOriginal(const StackmountParams& p, ArtHandle original) {
     return kNoErr;
 }
 
-ErrorCode effect(MdHandle handle) {
+}  // namespace
+
+ErrorCode runEffect(MdHandle handle) {
     auto* p = recordFrom<StackmountParams>(handle);
     if (!p) return kBadParameterErr;
     ErrorCode result = kNoErr;
@@ -109,87 +87,4 @@ ErrorCode effect(MdHandle handle) {
     return result;
 }
 
-// ---- Dialog --------------------------------------------------------------------------
-
-constexpr Twin kTwins[] = {
-    {kBaseEdit, kBaseSlider, false},         {kBaseSlider, kBaseEdit, false},
-    {kRemoveEdit, kRemoveSlider, false},     {kRemoveSlider, kRemoveEdit, false},
-    {kHIntervalEdit, kHIntervalSlider, true}, {kHIntervalSlider, kHIntervalEdit, true},
-    {kVIntervalEdit, kVIntervalSlider, true}, {kVIntervalSlider, kVIntervalEdit, true},
-};
-
-void writeControls(AdmDialogRef dialog, const StackmountParams& p) {
-    setCheck(dialog, kPreviewItem, p.preview);
-    setIntPair(dialog, kBaseEdit, kBaseSlider, p.base);
-    setFloatPair(dialog, kHIntervalEdit, kHIntervalSlider, p.horizontalInterval);
-    setIntPair(dialog, kRemoveEdit, kRemoveSlider, p.layersRemove);
-    setFloatPair(dialog, kVIntervalEdit, kVIntervalSlider, p.verticalInterval);
-}
-
-void itemNotifier(AdmItemRef changed, AdmNotifierRef notifier) {
-    sAdmItem->defaultNotify(changed, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    auto* p = dialogRecord<StackmountParams>(dialog);
-    if (!p) return;
-    p->goMode = 0;
-    copyToTwin(changed, kTwins, static_cast<int32_t>(std::size(kTwins)));
-    p->preview = getCheck(dialog, kPreviewItem);
-    p->horizontalMode = readPopup(dialog, kHorizontalMode);
-    p->verticalMode = readPopup(dialog, kVerticalMode);
-    p->base = getInt(dialog, kBaseEdit);
-    p->horizontalInterval = getFloat(dialog, kHIntervalEdit);
-    p->layersRemove = getInt(dialog, kRemoveEdit);
-    p->verticalInterval = getFloat(dialog, kVIntervalEdit);
-    previewStep(dialog);
-}
-
-void resetNotify(AdmItemRef pressed, AdmNotifierRef notifier) {
-    sAdmItem->defaultNotify(pressed, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(pressed);
-    auto* p = dialogRecord<StackmountParams>(dialog);
-    if (!p) return;
-    resetRecord(p);
-    selectPopup(dialog, kVerticalMode, p->verticalMode);
-    selectPopup(dialog, kHorizontalMode, p->horizontalMode);
-    writeControls(dialog, *p);
-    endOfInit(dialog, kBaseEdit);
-}
-
-ErrorCode dialogInit(AdmDialogRef dialog) {
-    auto* p = dialogRecord<StackmountParams>(dialog);
-    if (!p) return kNoErr;
-
-    fillPopup(dialog, kVerticalMode, kVerticalIntervalTexts, kIntervalModeCount);
-    selectPopup(dialog, kVerticalMode, p->verticalMode);
-    fillPopup(dialog, kHorizontalMode, kHorizontalIntervalTexts, kIntervalModeCount);
-    selectPopup(dialog, kHorizontalMode, p->horizontalMode);
-    for (int32_t id : {kVerticalMode, kHorizontalMode, kPreviewItem})
-        sAdmItem->setNotifyProc(item(dialog, id), itemNotifier);
-
-    setupIntPair(dialog, kBaseEdit, kBaseSlider, 0, 70, itemNotifier);
-    setupIntPair(dialog, kRemoveEdit, kRemoveSlider, 1, 10, itemNotifier);
-    setupFloatPair(dialog, kHIntervalEdit, kHIntervalSlider, -200.0f, 200.0f, itemNotifier);
-    setupFloatPair(dialog, kVIntervalEdit, kVIntervalSlider, -200.0f, 200.0f, itemNotifier);
-
-    writeControls(dialog, *p);
-
-    sAdmItem->setNotifyProc(item(dialog, kRandomise), itemNotifier);
-    sAdmItem->setNotifyProc(item(dialog, kReset), resetNotify);
-    endOfInit(dialog, kBaseEdit);
-    return kNoErr;
-}
-
-}  // namespace
-
-const FilterSpec kFilter = {
-    kStackmount,
-    static_cast<int32_t>(sizeof(StackmountParams)),
-    CycleFields{offsetof(StackmountParams, preview), offsetof(StackmountParams, goMode),
-                offsetof(StackmountParams, previewApplied), -1, -1},
-    initRecord,
-    resetRecord,
-    dialogInit,
-    effect,
-};
-
-}  // namespace amb
+}  // namespace amb::stackmount
