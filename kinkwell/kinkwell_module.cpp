@@ -1,4 +1,6 @@
-// Kinkwell's part of the shell: record layout, defaults and hooks.
+// Kinkwell's part of the shell: defaults and the FilterSpec. The record and ids
+// are in kinkwell.h, the effect in kinkwell_effect.cpp, the dialog in
+// kinkwell_dialog.cpp.
 #include <cstddef>
 
 #include "kinkwell/kinkwell.h"

@@ -1,30 +1,11 @@
-// Swellix's part of the shell: record layout, defaults and hooks.
+// Swellix's part of the shell: defaults and the FilterSpec. The record and ids
+// are in swellix.h, the effect in swellix_effect.cpp, the dialog in
+// swellix_dialog.cpp.
 #include <cstddef>
 
 #include "swellix/swellix.h"
 
 namespace amb::swellix {
-
-const char* const kBloatModeTexts[kBloatModeCount] = {
-    " Default Bloat",     " Bloat In Reverse",     " Alternate Bloat",
-    " Random Outer Bloat", " Stuck In Reverse",    " Bloat Point Increase",
-    " Alternate Radius",  " Pulled Out",           " Inner View",
-};
-
-const char* const kRadiusShapeTexts[kRadiusShapeCount] = {
-    " Default Bloat Radius", " Line", " Angled", " Warp", " Distort", " Circular",
-};
-
-const char* const kBloatCentreTexts[kBloatCentreCount] = {
-    " Default Centre - Path's Centre",
-    " Document Centre Bloat",
-    " User Defined Centre Centre (x,y)",
-    " Group Selected Centre",
-    " Document Top",
-    " 0,0",
-    " Random Path Art Bound",
-    " Random Document Centre",
-};
 
 void writeDefaults(SwellixParams* record, const DocumentSetup& setup) {
     record->preview = 1;
