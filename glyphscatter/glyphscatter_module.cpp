@@ -1,6 +1,7 @@
-// Glyphscatter's part of the shell: defaults and the FilterSpec. The record and
-// ids are in glyphscatter.h, the effect in glyphscatter_effect.cpp, the dialogs
-// in glyphscatter_dialog.cpp and glyphscatter_options_dialog.cpp.
+// Glyphscatter's part of the shell: its row (filter name, menu conditions,
+// suite table, dialog name, selection check), defaults and the FilterSpec. The
+// record and ids are in glyphscatter.h, the effect in glyphscatter_effect.cpp,
+// the dialogs in glyphscatter_dialog.cpp and glyphscatter_options_dialog.cpp.
 #include <cstddef>
 
 #include "glyphscatter/glyphscatter.h"
@@ -91,8 +92,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::Random, S::TransformArt, S::TextStream, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Glyphscatter Filter",
+    .menuConditions = {1, 0, 0, kIfText, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel Glyphscatter Plugin",
+    .selectionCheck = SelectionCheck::TextArt,
+};
+
 const FilterSpec kFilter = {
-    kGlyphscatter,
     static_cast<int32_t>(sizeof(glyphscatter::GlyphscatterParams)),
     {offsetof(glyphscatter::GlyphscatterParams, preview), offsetof(glyphscatter::GlyphscatterParams, goMode),
      offsetof(glyphscatter::GlyphscatterParams, previewApplied),

@@ -1,6 +1,7 @@
-// Hexburrow's part of the shell: defaults and the FilterSpec. The record and ids
-// are in hexburrow.h, the effect in hexburrow_effect.cpp, the dialogs in
-// hexburrow_dialog.cpp.
+// Hexburrow's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in hexburrow.h, the effect in hexburrow_effect.cpp, the dialogs
+// in hexburrow_dialog.cpp.
 #include <cstddef>
 
 #include "hexburrow/hexburrow.h"
@@ -68,8 +69,34 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document, S::Path,
+    S::PathStyle, S::Random, S::Layer, S::Menu, S::Filter, S::AdmBasic, S::AdmDialog, S::AdmItem,
+    S::AdmIcon, S::AdmNotifier, S::AdmList, S::AdmEntry};
+
+// Registered in place of the texts of string list 16000, which are read but
+// not used; the texts are the same.
+constexpr unsigned char kCategory[] = "\x0D" "Ambrel Pack 2";
+constexpr unsigned char kTitle[] = "\x0C" "Hexburrow...";
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Hexburrow Filter",
+    .menuConditions = {1, 0, 0, 0, 0, kIfCurrentLayerEditable, 0},
+    .suites = kSuites,
+    .dialogName = "hexburrow",
+    .selectionCheck = SelectionCheck::None,
+    .fixedCategory = kCategory,
+    .fixedTitle = kTitle,
+    .enableItemAfterUpdate = true,
+};
+
 const FilterSpec kFilter = {
-    kHexburrow,
     static_cast<int32_t>(sizeof(hexburrow::HexburrowParams)),
     {offsetof(hexburrow::HexburrowParams, preview), offsetof(hexburrow::HexburrowParams, goMode),
      offsetof(hexburrow::HexburrowParams, previewApplied), offsetof(hexburrow::HexburrowParams, mainDialogBounds),

@@ -1,5 +1,6 @@
-// Inverso's part of the shell: defaults and the FilterSpec. The record and ids
-// are in inverso.h, the effect in inverso_effect.cpp, the dialog in
+// Inverso's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in inverso.h, the effect in inverso_effect.cpp, the dialog in
 // inverso_dialog.cpp.
 #include <cstddef>
 
@@ -35,8 +36,26 @@ void resetRecord(void* record) { writeDefaults(*static_cast<InversoParams*>(reco
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Document, S::Undo,
+    S::MatchingArt, S::Path, S::PathStyle, S::Random, S::Tag, S::Gradient, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmNotifier, S::AdmList, S::AdmEntry};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Tintshift Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel inverso Plugin",
+    .selectionCheck = SelectionCheck::SelectedPaths,
+};
+
 const FilterSpec kFilter = {
-    kInverso,
     static_cast<int32_t>(sizeof(inverso::InversoParams)),
     {offsetof(inverso::InversoParams, preview), offsetof(inverso::InversoParams, goMode),
      offsetof(inverso::InversoParams, previewApplied), offsetof(inverso::InversoParams, dialogBounds),

@@ -1,5 +1,6 @@
-// Orbitel's part of the shell: defaults and the FilterSpec. The record and ids
-// are in orbitel.h, the effect in orbitel_effect.cpp, the dialog in
+// Orbitel's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in orbitel.h, the effect in orbitel_effect.cpp, the dialog in
 // orbitel_dialog.cpp.
 #include <cstddef>
 #include <cstring>
@@ -52,8 +53,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::PathStyle, S::Random, S::TransformArt, S::Tag, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Orbitel Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel Orbitel Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kOrbitel,
     static_cast<int32_t>(sizeof(OrbitelParams)),
     CycleFields{offsetof(OrbitelParams, preview), offsetof(OrbitelParams, goMode),
                 offsetof(OrbitelParams, previewApplied), offsetof(OrbitelParams, dialogBounds),

@@ -1,6 +1,7 @@
-// Stackmount's part of the shell: defaults and the FilterSpec. The record and
-// ids are in stackmount.h, the effect in stackmount_effect.cpp, the dialog in
-// stackmount_dialog.cpp.
+// Stackmount's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in stackmount.h, the effect in stackmount_effect.cpp, the dialog
+// in stackmount_dialog.cpp.
 #include <cstddef>
 #include <cstring>
 
@@ -38,8 +39,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::Random, S::TransformArt, S::Menu, S::Filter, S::AdmBasic,
+    S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Stackmount Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel Stackmount Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kStackmount,
     static_cast<int32_t>(sizeof(StackmountParams)),
     CycleFields{offsetof(StackmountParams, preview), offsetof(StackmountParams, goMode),
                 offsetof(StackmountParams, previewApplied), -1, -1},

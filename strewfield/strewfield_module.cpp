@@ -1,6 +1,7 @@
-// Strewfield's part of the shell: defaults and the FilterSpec. The record and
-// ids are in strewfield.h, the effect in strewfield_effect.cpp, the dialog in
-// strewfield_dialog.cpp.
+// Strewfield's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in strewfield.h, the effect in strewfield_effect.cpp, the dialog
+// in strewfield_dialog.cpp.
 #include <cstddef>
 #include <cstring>
 
@@ -47,8 +48,27 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::Random, S::TransformArt, S::Tag, S::Layer, S::PathStyle, S::Menu,
+    S::Filter, S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry,
+    S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "strewpick Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel strewpick Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kStrewfield,
     static_cast<int32_t>(sizeof(StrewfieldParams)),
     CycleFields{offsetof(StrewfieldParams, preview), offsetof(StrewfieldParams, goMode),
                 offsetof(StrewfieldParams, previewApplied), -1, -1},

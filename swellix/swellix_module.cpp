@@ -1,8 +1,10 @@
-// Swellix's part of the shell: defaults and the FilterSpec. The record and ids
-// are in swellix.h, the effect in swellix_effect.cpp, the dialog in
+// Swellix's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in swellix.h, the effect in swellix_effect.cpp, the dialog in
 // swellix_dialog.cpp.
 #include <cstddef>
 
+#include "shell/amb_shell.h"
 #include "swellix/swellix.h"
 
 namespace amb::swellix {
@@ -49,8 +51,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::PathStyle, S::Random, S::TransformArt, S::Tag, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Swellix Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel swellix Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kSwellix,
     static_cast<int32_t>(sizeof(swellix::SwellixParams)),
     {offsetof(swellix::SwellixParams, preview), offsetof(swellix::SwellixParams, goMode),
      offsetof(swellix::SwellixParams, previewApplied), -1, -1},

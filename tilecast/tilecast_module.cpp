@@ -1,5 +1,6 @@
-// Tilecast's part of the shell: defaults and the FilterSpec. The record and ids
-// are in tilecast.h, the effect in tilecast_effect.cpp, the dialog in
+// Tilecast's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in tilecast.h, the effect in tilecast_effect.cpp, the dialog in
 // tilecast_dialog.cpp.
 #include <cstddef>
 #include <cstring>
@@ -47,8 +48,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::PathStyle, S::Random, S::TransformArt, S::Tag, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Tilecast Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel Tilecast Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kTilecast,
     static_cast<int32_t>(sizeof(TilecastParams)),
     CycleFields{offsetof(TilecastParams, preview), offsetof(TilecastParams, goMode),
                 offsetof(TilecastParams, previewApplied), offsetof(TilecastParams, dialogBounds),
