@@ -1,5 +1,10 @@
 // Glyphscatter: per-character size, shift, tracking, scaling, fill, stroke and
-// stroke weight of the selected type, each from a sequence the user picks.
+// stroke weight of the selected type, each from a sequence the user picks. The
+// record and the item ids of the three dialogs; the effect is in
+// glyphscatter_effect.cpp with its formulas in sequences.h, the main dialog in
+// glyphscatter_dialog.cpp, the two option dialogs in
+// glyphscatter_options_dialog.cpp, the module's row and defaults in
+// glyphscatter_module.cpp.
 #pragma once
 
 #include <cstdint>
@@ -78,12 +83,58 @@ inline constexpr int32_t kPaintModeCount = 13;   // popup entries; mode 13 has n
 inline constexpr int32_t kWeightModeCount = 13;
 inline constexpr int32_t kMaxCharacters = 10000;  // characters walked per text object
 
-extern const char* const kCharModeTexts[kCharModeCount];
-extern const char* const kScaleModeTexts[kScaleModeCount];
-extern const char* const kFillModeTexts[kPaintModeCount];
-extern const char* const kStrokeModeTexts[kPaintModeCount];
-extern const char* const kWeightModeTexts[kWeightModeCount];
-extern const char* const kColourModelTexts[kColourModelCount];
+// Main dialog 16100 items.
+enum ItemId : int32_t {
+    kSizeCheck = 4,
+    kSizeEdit = 5,
+    kSizeSlider = 6,
+    kSizePopup = 7,
+    kShiftCheck = 8,
+    kShiftEdit = 9,
+    kShiftSlider = 10,
+    kShiftPopup = 11,
+    kTrackingCheck = 12,
+    kTrackingEdit = 13,
+    kTrackingSlider = 14,
+    kTrackingPopup = 15,
+    kScaleHCheck = 16,
+    kScaleHEdit = 17,
+    kScaleHSlider = 18,
+    kScaleHPopup = 19,
+    kScaleVCheck = 20,
+    kScaleVEdit = 21,
+    kScaleVSlider = 22,
+    kScaleVPopup = 23,
+    kReverseCheck = 24,
+    kPulseEdit = 25,
+    kPulseSlider = 26,
+    kRandomiseButton = 27,
+    kFillStrokeButton = 28,
+    kLimitsButton = 29,
+    kResetButton = 30,
+};
+
+// Fill/Stroke Options 16200 items.
+enum FillItem : int32_t {
+    kModelPopup = 102,
+    kFillCheck = 103,
+    kFillPopup = 104,
+    kStrokeCheck = 113,
+    kStrokePopup = 114,
+    kWeightCheck = 123,
+    kWeightPopup = 124,
+    kWeightEdit = 125,
+    kWeightSlider = 126,
+};
+
+// Channel rows 1 to 4: edit and slider ids; labels 127-130 (fill), 131-134 (stroke).
+inline constexpr int32_t kFillEdit[4] = {105, 107, 109, 111};
+inline constexpr int32_t kStrokeEdit[4] = {115, 117, 119, 121};
+inline constexpr int32_t kFillLabel[4] = {127, 128, 129, 130};
+inline constexpr int32_t kStrokeLabel[4] = {131, 132, 133, 134};
+
+// Min/Max + Additions 16300: edits 202 to 221 in pairs with their sliders two
+// on (202 and 203 with 204 and 205, ...), the five Add current checks 222 to 226.
 
 // Defaults of the user's settings (fields preview to addCurrentScaleV).
 void writeSettingDefaults(GlyphscatterParams* p);

@@ -1,5 +1,7 @@
-// The main parameters dialog 16100: the five character attributes, Reverse
-// Order, the pulse, Randomise, Reset and the two option dialogs.
+// Glyphscatter's main parameters dialog 16100: the five character attributes,
+// Reverse Order, the pulse, Randomise, Reset and the buttons that open the two
+// option dialogs (glyphscatter_options_dialog.cpp). Its items are in
+// glyphscatter.h; the effect it previews is in glyphscatter_effect.cpp.
 #include "glyphscatter/glyphscatter.h"
 #include "shell/amb_dialog.h"
 
@@ -7,34 +9,30 @@ namespace amb::glyphscatter {
 
 namespace {
 
-enum ItemId : int32_t {
-    kSizeCheck = 4,
-    kSizeEdit = 5,
-    kSizeSlider = 6,
-    kSizePopup = 7,
-    kShiftCheck = 8,
-    kShiftEdit = 9,
-    kShiftSlider = 10,
-    kShiftPopup = 11,
-    kTrackingCheck = 12,
-    kTrackingEdit = 13,
-    kTrackingSlider = 14,
-    kTrackingPopup = 15,
-    kScaleHCheck = 16,
-    kScaleHEdit = 17,
-    kScaleHSlider = 18,
-    kScaleHPopup = 19,
-    kScaleVCheck = 20,
-    kScaleVEdit = 21,
-    kScaleVSlider = 22,
-    kScaleVPopup = 23,
-    kReverseCheck = 24,
-    kPulseEdit = 25,
-    kPulseSlider = 26,
-    kRandomiseButton = 27,
-    kFillStrokeButton = 28,
-    kLimitsButton = 29,
-    kResetButton = 30,
+// Popup texts, in id order.
+const char* const kCharModeTexts[kCharModeCount] = {
+    " Random < Entered",
+    " Apply Entered",
+    " Apply position ",
+    " Apply position - Randomised ",
+    " Random Half Value ",
+    " Randomised Based Position (Pulse)",
+    " Downhill (Pulse)",
+    " Uphill Struggle (Pulse)",
+    " Uphill But Random (Pulse)",
+    " Position Random",
+};
+
+const char* const kScaleModeTexts[kScaleModeCount] = {
+    " Random < Entered",
+    " Use Entered",
+    " Accumulate Across ",
+    " Accumulate Across Random < Entered ",
+    " Position Scaled ",
+    " Randomised Based On Position ",
+    " Alternate Half Randomised ",
+    " Alternate Randomised",
+    " Position Pulsed Randomised",
 };
 
 constexpr Twin kTwins[] = {

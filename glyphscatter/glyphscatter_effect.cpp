@@ -1,5 +1,8 @@
-// The effect: every character of the selected text objects, from the last
-// toward the first, deleted and written back with new attributes and paint.
+// Glyphscatter's effect: every character of the selected text objects, from
+// the last toward the first, deleted and written back with new attributes and
+// paint. The formulas are in sequences.h, the record in glyphscatter.h, the
+// dialogs in glyphscatter_dialog.cpp and glyphscatter_options_dialog.cpp, the
+// module's row in glyphscatter_module.cpp.
 #include <utility>
 
 #include "glyphscatter/glyphscatter.h"

@@ -1,85 +1,13 @@
-// Glyphscatter's part of the shell: popup texts, defaults and hooks.
+// Glyphscatter's part of the shell: its row (filter name, menu conditions,
+// suite table, dialog name, selection check), defaults and the FilterSpec. The
+// record and ids are in glyphscatter.h, the effect in glyphscatter_effect.cpp,
+// the dialogs in glyphscatter_dialog.cpp and glyphscatter_options_dialog.cpp.
 #include <cstddef>
 
 #include "glyphscatter/glyphscatter.h"
 #include "shell/amb_shell.h"
 
 namespace amb::glyphscatter {
-
-const char* const kCharModeTexts[kCharModeCount] = {
-    " Random < Entered",
-    " Apply Entered",
-    " Apply position ",
-    " Apply position - Randomised ",
-    " Random Half Value ",
-    " Randomised Based Position (Pulse)",
-    " Downhill (Pulse)",
-    " Uphill Struggle (Pulse)",
-    " Uphill But Random (Pulse)",
-    " Position Random",
-};
-
-const char* const kScaleModeTexts[kScaleModeCount] = {
-    " Random < Entered",
-    " Use Entered",
-    " Accumulate Across ",
-    " Accumulate Across Random < Entered ",
-    " Position Scaled ",
-    " Randomised Based On Position ",
-    " Alternate Half Randomised ",
-    " Alternate Randomised",
-    " Position Pulsed Randomised",
-};
-
-const char* const kFillModeTexts[kPaintModeCount] = {
-    " Basic Gradient",
-    " Gradient Based On Copies",
-    " Pulsed Copies",
-    " Rapid Pulse",
-    " Swap Around",
-    " Set Black To Entered",
-    " Basic Gradient Randomised",
-    " Gradient Based On Copies Randomised",
-    " Basic Gradient Randomised (Use Black)",
-    " Gradient Based On Copies Randomised (Use Entered Black)",
-    " Totally Random",
-    " Randomised Based On Entered",
-    " To Target",
-};
-
-const char* const kStrokeModeTexts[kPaintModeCount] = {
-    " Basic Gradient",
-    " Gradient Based On Copies",
-    " Pulsed Copies",
-    " Rapid Pulse",
-    " Swap Around",
-    " Set Black To Entered",
-    " Basic Gradient Randomised",
-    " Gradient Based On Copies Randomised",
-    " Basic Gradient Randomised (use Entered Black)",
-    " Gradient Based On Copies Randomised (use Black)",
-    " Totally randomised",
-    " Randomised Based On Entered",
-    " To Target",
-};
-
-const char* const kWeightModeTexts[kWeightModeCount] = {
-    " Basic Line Weight",
-    " Line Weight Based On Copies",
-    " Pulsed Copies",
-    " Rapid Pulse",
-    " Swap Around",
-    " Basic Random Add",
-    " Random Add Based On Copies",
-    " Random Line Weight <= 10pts",
-    " Random Line Weight <= Entered",
-    " To Target",
-    " Multiplied",
-    " Line Weight Either Way",
-    " Line Weight Either Way (copies)",
-};
-
-const char* const kColourModelTexts[kColourModelCount] = {" CMYK", " RGB", " Greyscale"};
 
 void writeSettingDefaults(GlyphscatterParams* p) {
     p->preview = 1;
@@ -164,8 +92,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::Random, S::TransformArt, S::TextStream, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Glyphscatter Filter",
+    .menuConditions = {1, 0, 0, kIfText, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel Glyphscatter Plugin",
+    .selectionCheck = SelectionCheck::TextArt,
+};
+
 const FilterSpec kFilter = {
-    kGlyphscatter,
     static_cast<int32_t>(sizeof(glyphscatter::GlyphscatterParams)),
     {offsetof(glyphscatter::GlyphscatterParams, preview), offsetof(glyphscatter::GlyphscatterParams, goMode),
      offsetof(glyphscatter::GlyphscatterParams, previewApplied),

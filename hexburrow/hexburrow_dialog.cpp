@@ -1,46 +1,16 @@
-// Hexburrow's two dialogs: the main one (polygon settings, the slot popup,
-// Randomise, Reset) and the post-process one opened on top of it by "P&ost...".
-#include "hexburrow/hexburrow_dialog.h"
-
+// Hexburrow's two dialogs: the main one 16100 (polygon settings, the slot popup,
+// Randomise, Reset) and the post-process one 16200 opened on top of it by
+// "P&ost...". Their items are in hexburrow.h; the effect they preview is in
+// hexburrow_effect.cpp.
 #include <cstddef>
 #include <initializer_list>
 
-#include "hexburrow/hexburrow_effect.h"
+#include "hexburrow/hexburrow.h"
 #include "shell/amb_dialog.h"
 #include "shell/amb_shell.h"
 
 namespace amb::hexburrow {
 namespace {
-
-// Main dialog items.
-enum MainItem : int32_t {
-    kGroupsEdit = 4, kGroupsSlider = 5,
-    kRadiusEdit = 6, kRadiusSlider = 7,
-    kSlotPopup = 8,
-    kPointsEdit = 9, kPointsSlider = 10,
-    kSlotRadiusEdit = 11, kSlotRadiusSlider = 12,
-    kMaxAngleEdit = 13, kMaxAngleSlider = 14,
-    kClosedCheck = 15, kNewLayerCheck = 16, kRandomFillCheck = 17,
-    kRandomiseButton = 18, kPostButton = 19, kResetButton = 20,
-};
-
-// Post-process dialog items.
-enum PostItem : int32_t {
-    kBloatPopup = 39,
-    kVirtualRadiusEdit = 40, kVirtualRadiusSlider = 41,
-    kBloatFactorEdit = 42, kBloatFactorSlider = 43,
-    kRandomBloatEdit = 44, kRandomBloatSlider = 45,
-    kTwirlPopup = 46,
-    kTwirlEdit = 47, kTwirlSlider = 48,
-    kCentrePopup = 49,
-    kCentreXEdit = 50, kCentreYEdit = 51, kCentreXSlider = 52, kCentreYSlider = 53,
-    kAlternatorPopup = 54,
-    kAlternateRadiusEdit = 55, kAlternateRadiusSlider = 56,
-    kAlternatorEdit = 57, kAlternatorSlider = 58,
-    kPolygonCountEdit = 59, kPolygonCountSlider = 60,
-};
-
-constexpr int32_t kPostDialogId = 16200;
 
 const char* const kSlotTexts[kSlotCount] = {
     " Points/Radius 1", " Points/Radius 2", " Points/Radius 3",
@@ -177,7 +147,7 @@ void postPressed(AdmItemRef notified, AdmNotifierRef notifier) {
     MdHandle handle = dialogRecordHandle(dialog);
     HexburrowParams* p = recordFrom<HexburrowParams>(handle);
     if (!p) return;
-    sAdmDialog->modal(p->pluginRef, "Distort Dialog", kPostDialogId, 0, postDialogInit, handle);
+    sAdmDialog->modal(p->pluginRef, kPostDialogName, kPostDialogId, 0, postDialogInit, handle);
 }
 
 void resetPressed(AdmItemRef notified, AdmNotifierRef notifier) {

@@ -1,42 +1,15 @@
 // Hexburrow's effect: new polygons and stars whose vertices lie on circles round
-// a chosen centre, then post-processed. The selection is not used.
+// a chosen centre, then post-processed. The selection is not used. The record
+// is in hexburrow.h, the post-processing steps in hexburrow_post.cpp, the
+// dialogs in hexburrow_dialog.cpp, the module's row in hexburrow_module.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "hexburrow/hexburrow_dialog.h"
-#include "hexburrow/hexburrow_effect.h"
+#include "hexburrow/hexburrow.h"
 #include "shell/amb_shell.h"
 
 namespace amb::hexburrow {
-
-void writeDefaultSettings(HexburrowParams& p, float pageWidth, float pageHeight) {
-    p.preview = 1;
-    p.groups = 10;
-    p.radius = 140.0f;
-    p.currentSlot = 0;
-    for (int32_t j = 0; j < kSlotCount; ++j) {
-        p.slotPoints[j] = j == 0 ? 1 : 0;
-        p.slotRadius[j] = 0.0f;
-    }
-    p.maxAngle = 360.0f;
-    p.closedPath = 1;
-    p.newLayer = 0;
-    p.randomFill = 0;
-    p.postBloatMode = 0;
-    p.virtualRadius = 0.0f;
-    p.bloatFactor = 0.0f;
-    p.randomBloat = 0.0f;
-    p.twirlMode = 0;
-    p.twirlFactor = 0.0f;
-    p.polygonCentre = kUserCentre;
-    p.centreX = pageWidth * 0.5f;
-    p.centreY = pageHeight * 0.5f;
-    p.alternatorMode = 0;
-    p.alternateRadius = 0.0f;
-    p.alternator = 2;
-    p.polygonCount = 1;
-}
 
 namespace {
 
@@ -179,48 +152,4 @@ ErrorCode runEffect(MdHandle handle) {
     return kNoErr;
 }
 
-namespace {
-
-ErrorCode initRecord(void* record, const FilterMessage* message) {
-    auto* p = static_cast<HexburrowParams*>(record);
-    DocumentSetup setup{};
-    const ErrorCode err = sDocument->getDocumentSetup(&setup);
-    if (err != kNoErr) return err;
-    writeDefaultSettings(*p, setup.width, setup.height);
-    p->previewApplied = 0;
-    p->pluginRef = message ? message->d.pluginRef : 0;
-    p->mainDialogBoundsSaved = 0;
-    p->postDialogBoundsSaved = 0;
-    return kNoErr;
-}
-
-// Reset is the dialog's own (it reads the page again); this serves callers that
-// have no host at hand and keeps the last centre.
-void resetRecord(void* record) {
-    auto* p = static_cast<HexburrowParams*>(record);
-    const float cx = p->centreX;
-    const float cy = p->centreY;
-    writeDefaultSettings(*p, 0.0f, 0.0f);
-    p->centreX = cx;
-    p->centreY = cy;
-    p->previewApplied = 0;
-}
-
-}  // namespace
 }  // namespace amb::hexburrow
-
-namespace amb {
-
-const FilterSpec kFilter = {
-    kHexburrow,
-    static_cast<int32_t>(sizeof(hexburrow::HexburrowParams)),
-    {offsetof(hexburrow::HexburrowParams, preview), offsetof(hexburrow::HexburrowParams, goMode),
-     offsetof(hexburrow::HexburrowParams, previewApplied), offsetof(hexburrow::HexburrowParams, mainDialogBounds),
-     offsetof(hexburrow::HexburrowParams, mainDialogBoundsSaved)},
-    hexburrow::initRecord,
-    hexburrow::resetRecord,
-    hexburrow::mainDialogInit,
-    hexburrow::runEffect,
-};
-
-}  // namespace amb

@@ -1,10 +1,11 @@
 // Hexburrow's post-processing of one new polygon: bloat, random displacement,
 // twirl and alternate radius. Each step reads, changes and writes the segments
-// one at a time; direction points keep their offsets from the anchor.
+// one at a time; direction points keep their offsets from the anchor. The
+// polygons come from hexburrow_effect.cpp; RunInputs is in hexburrow.h.
 #include <cstddef>
 #include <vector>
 
-#include "hexburrow/hexburrow_effect.h"
+#include "hexburrow/hexburrow.h"
 #include "shell/amb_shell.h"
 
 namespace amb::hexburrow {

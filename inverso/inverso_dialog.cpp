@@ -1,24 +1,15 @@
 // Inverso's dialog: one channel at a time, its check box, mode popup and up to
-// four level rows relabelled and refilled when the channel popup changes.
-#include "inverso/inverso_dialog.h"
-
+// four level rows relabelled and refilled when the channel popup changes. Its
+// items are in inverso.h; the effect it previews is in inverso_effect.cpp.
 #include <initializer_list>
 
-#include "inverso/inverso_params.h"
+#include "inverso/inverso.h"
 #include "shell/amb_dialog.h"
 #include "shell/amb_shell.h"
 
 namespace amb::inverso {
 namespace {
 
-enum ItemId : int32_t {
-    kChannelPopup = 4,
-    kModePopup = 5,
-    kActiveCheck = 6,
-    kFirstRowEdit = 7,  // rows: edit 7 + 2r, slider 8 + 2r
-    kFirstLabel = 15,   // labels 15 + r
-    kResetButton = 19,
-};
 constexpr int32_t kRowCount = 4;
 
 const char* const kChannelTexts[kChannelCount] = {
@@ -148,7 +139,7 @@ void resetPressed(AdmItemRef notified, AdmNotifierRef notifier) {
 
 }  // namespace
 
-ErrorCode dialogInit(AdmDialogRef dialog) {
+ErrorCode initDialog(AdmDialogRef dialog) {
     InversoParams* p = dialogRecord<InversoParams>(dialog);
     if (!p) return kNoErr;
     restoreBounds(dialog);

@@ -1,26 +1,11 @@
 // Inverso's effect: every selected path's fill and stroke colour negated by the
-// channel its colour kind selects.
-#include <cstddef>
-
-#include "inverso/inverso_params.h"
-#include "inverso/inverso_dialog.h"
+// channel its colour kind selects. The record, ids and the negating rule are in
+// inverso.h, the dialog in inverso_dialog.cpp, the module's row in
+// inverso_module.cpp.
+#include "inverso/inverso.h"
 #include "shell/amb_shell.h"
 
 namespace amb::inverso {
-
-void writeDefaults(InversoParams& p) {
-    p.channel = kCmykFill;
-    p.fillCmykMode = p.fillRgbMode = p.fillGreyMode = kBasicNegative;
-    p.strokeCmykMode = p.strokeRgbMode = p.strokeGreyMode = kBasicNegative;
-    p.fillCmykActive = p.fillRgbActive = p.fillGreyActive = 1;
-    p.strokeCmykActive = p.strokeRgbActive = p.strokeGreyActive = 1;
-    for (int i = 0; i < 4; ++i) p.fillCmykLevels[i] = p.strokeCmykLevels[i] = 100.0f;
-    for (int i = 0; i < 3; ++i) p.fillRgbLevels[i] = p.strokeRgbLevels[i] = 255.0f;
-    p.fillGreyLevel = p.strokeGreyLevel = 100.0f;
-    p.preview = 1;
-    p.previewApplied = 0;
-}
-
 namespace {
 
 struct ChannelFactors {
@@ -53,7 +38,9 @@ void applySide(Color& color, const ChannelFactors side[3]) {
     if (ch.active != 0 && ch.mode >= 0 && ch.mode < kModeCount) negateComponents(color, ch.mode, ch.f);
 }
 
-ErrorCode effect(MdHandle handle) {
+}  // namespace
+
+ErrorCode runEffect(MdHandle handle) {
     InversoParams* p = recordFrom<InversoParams>(handle);
     if (!p) return kBadParameterErr;
     ErrorCode result = kNoErr;
@@ -92,28 +79,4 @@ ErrorCode effect(MdHandle handle) {
     return kNoErr;
 }
 
-ErrorCode initRecord(void* record, const FilterMessage*) {
-    writeDefaults(*static_cast<InversoParams*>(record));
-    return kNoErr;
-}
-
-void resetRecord(void* record) { writeDefaults(*static_cast<InversoParams*>(record)); }
-
-}  // namespace
 }  // namespace amb::inverso
-
-namespace amb {
-
-const FilterSpec kFilter = {
-    kInverso,
-    static_cast<int32_t>(sizeof(inverso::InversoParams)),
-    {offsetof(inverso::InversoParams, preview), offsetof(inverso::InversoParams, goMode),
-     offsetof(inverso::InversoParams, previewApplied), offsetof(inverso::InversoParams, dialogBounds),
-     offsetof(inverso::InversoParams, dialogBoundsSaved)},
-    inverso::initRecord,
-    inverso::resetRecord,
-    inverso::dialogInit,
-    inverso::effect,
-};
-
-}  // namespace amb

@@ -1,5 +1,7 @@
 // Kinkwell: scales the reach of the two direction handles of every point of
-// the selected paths, with a process/skip pattern along each path.
+// the selected paths, with a process/skip pattern along each path. The record
+// and the dialog's item ids; the effect is in kinkwell_effect.cpp, the dialog
+// in kinkwell_dialog.cpp, the module's row and defaults in kinkwell_module.cpp.
 #pragma once
 
 #include <cstdint>

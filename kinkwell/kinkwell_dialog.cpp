@@ -1,5 +1,6 @@
-// The parameters dialog 16100 "Kinked": two integer pairs, four percentage
-// pairs, Link and Reset.
+// Kinkwell's parameters dialog 16100 "Kinked": two integer pairs, four
+// percentage pairs, Link and Reset. Its items are in kinkwell.h; the effect it
+// previews is in kinkwell_effect.cpp.
 #include <initializer_list>
 
 #include "kinkwell/kinkwell.h"

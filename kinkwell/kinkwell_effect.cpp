@@ -1,6 +1,8 @@
-// The handle-scaling effect. Every step is a separate 32-bit float operation
-// (the module is built without contraction into fused multiply-adds), so the
-// results do not depend on the compiler keeping wider intermediates.
+// Kinkwell's handle-scaling effect. Every step is a separate 32-bit float
+// operation (the module is built without contraction into fused multiply-adds),
+// so the results do not depend on the compiler keeping wider intermediates. The
+// record is in kinkwell.h, the dialog in kinkwell_dialog.cpp, the module's row
+// in kinkwell_module.cpp.
 #include "kinkwell/kinkwell.h"
 
 namespace amb::kinkwell {

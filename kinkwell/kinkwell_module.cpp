@@ -1,7 +1,11 @@
-// Kinkwell's part of the shell: record layout, defaults and hooks.
+// Kinkwell's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in kinkwell.h, the effect in kinkwell_effect.cpp, the dialog in
+// kinkwell_dialog.cpp.
 #include <cstddef>
 
 #include "kinkwell/kinkwell.h"
+#include "shell/amb_shell.h"
 
 namespace amb::kinkwell {
 
@@ -39,8 +43,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::Random, S::Menu, S::Filter, S::AdmBasic, S::AdmDialog, S::AdmItem,
+    S::AdmIcon, S::AdmNotifier, S::AdmList, S::AdmEntry};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Kinked",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Kinked",
+    .selectionCheck = SelectionCheck::None,
+};
+
 const FilterSpec kFilter = {
-    kKinkwell,
     static_cast<int32_t>(sizeof(kinkwell::KinkwellParams)),
     {offsetof(kinkwell::KinkwellParams, preview), offsetof(kinkwell::KinkwellParams, goMode),
      offsetof(kinkwell::KinkwellParams, previewApplied), offsetof(kinkwell::KinkwellParams, dialogBounds),

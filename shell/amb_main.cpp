@@ -1,9 +1,8 @@
-// The entry point every module exports, the suite table with its nesting
-// counter, the globals block and the life-cycle messages.
-#include <array>
+// The entry point every module exports, the suite slots with their nesting
+// counter, the globals block and the life-cycle messages. The suite table, the
+// names and conditions of the filter come from the module's row (kModuleRow).
 #include <cstring>
 
-#include "shell/amb_module_tables.h"
 #include "shell/amb_shell.h"
 #include "shell/amb_text.h"
 
@@ -39,87 +38,41 @@ const AdmNotifierSuite* sAdmNotifier = nullptr;
 namespace {
 
 template <class Suite>
-const void** slot(const Suite** s) {
-    return reinterpret_cast<const void**>(s);
+SuiteTableEntry entry(const Suite** slot) {
+    return {Suite::kName, Suite::kVersion, reinterpret_cast<const void**>(slot)};
 }
 
-const void** slotOf(SuiteId id) {
+SuiteTableEntry suiteTableEntry(SuiteId id) {
     switch (id) {
-        case SuiteId::Blocks: return slot(&sBlocks);
-        case SuiteId::Access: return slot(&sAccess);
-        case SuiteId::MdMemory: return slot(&sMdMemory);
-        case SuiteId::RealMath: return slot(&sRealMath);
-        case SuiteId::Art: return slot(&sArt);
-        case SuiteId::User: return slot(&sUser);
-        case SuiteId::Undo: return slot(&sUndo);
-        case SuiteId::Document: return slot(&sDocument);
-        case SuiteId::MatchingArt: return slot(&sMatchingArt);
-        case SuiteId::Path: return slot(&sPath);
-        case SuiteId::PathStyle: return slot(&sPathStyle);
-        case SuiteId::Random: return slot(&sRandom);
-        case SuiteId::TransformArt: return slot(&sTransformArt);
-        case SuiteId::TextStream: return slot(&sTextStream);
-        case SuiteId::Tag: return slot(&sTag);
-        case SuiteId::Layer: return slot(&sLayer);
-        case SuiteId::Gradient: return slot(&sGradient);
-        case SuiteId::Menu: return slot(&sMenu);
-        case SuiteId::Filter: return slot(&sFilter);
-        case SuiteId::AdmBasic: return slot(&sAdmBasic);
-        case SuiteId::AdmDialog: return slot(&sAdmDialog);
-        case SuiteId::AdmItem: return slot(&sAdmItem);
-        case SuiteId::AdmIcon: return slot(&sAdmIcon);
-        case SuiteId::AdmList: return slot(&sAdmList);
-        case SuiteId::AdmEntry: return slot(&sAdmEntry);
-        case SuiteId::AdmNotifier: return slot(&sAdmNotifier);
-        case SuiteId::Count: break;
+        case SuiteId::Blocks: return entry(&sBlocks);
+        case SuiteId::Access: return entry(&sAccess);
+        case SuiteId::MdMemory: return entry(&sMdMemory);
+        case SuiteId::RealMath: return entry(&sRealMath);
+        case SuiteId::Art: return entry(&sArt);
+        case SuiteId::User: return entry(&sUser);
+        case SuiteId::Undo: return entry(&sUndo);
+        case SuiteId::Document: return entry(&sDocument);
+        case SuiteId::MatchingArt: return entry(&sMatchingArt);
+        case SuiteId::Path: return entry(&sPath);
+        case SuiteId::PathStyle: return entry(&sPathStyle);
+        case SuiteId::Random: return entry(&sRandom);
+        case SuiteId::TransformArt: return entry(&sTransformArt);
+        case SuiteId::TextStream: return entry(&sTextStream);
+        case SuiteId::Tag: return entry(&sTag);
+        case SuiteId::Layer: return entry(&sLayer);
+        case SuiteId::Gradient: return entry(&sGradient);
+        case SuiteId::Menu: return entry(&sMenu);
+        case SuiteId::Filter: return entry(&sFilter);
+        case SuiteId::AdmBasic: return entry(&sAdmBasic);
+        case SuiteId::AdmDialog: return entry(&sAdmDialog);
+        case SuiteId::AdmItem: return entry(&sAdmItem);
+        case SuiteId::AdmIcon: return entry(&sAdmIcon);
+        case SuiteId::AdmList: return entry(&sAdmList);
+        case SuiteId::AdmEntry: return entry(&sAdmEntry);
+        case SuiteId::AdmNotifier: return entry(&sAdmNotifier);
     }
-    return nullptr;
+    return {nullptr, 0, nullptr};
 }
-
-// The longest table has 24 rows; shorter tables leave the tail unused.
-constexpr size_t kMaxRows = 24;
-using Rows = std::array<SuiteTableEntry, kMaxRows>;
-
-Rows buildRows(const ModuleTable& t) {
-    Rows rows{};
-    for (int32_t i = 0; i < t.suiteCount && static_cast<size_t>(i) < kMaxRows; ++i) {
-        const SuiteName n = suiteName(t.suites[i]);
-        rows[static_cast<size_t>(i)] = {n.name, n.version, slotOf(t.suites[i])};
-    }
-    return rows;
-}
-
-const Rows kRows[kModuleCount] = {
-    buildRows(kModuleTables[0]), buildRows(kModuleTables[1]), buildRows(kModuleTables[2]),
-    buildRows(kModuleTables[3]), buildRows(kModuleTables[4]), buildRows(kModuleTables[5]),
-    buildRows(kModuleTables[6]), buildRows(kModuleTables[7]), buildRows(kModuleTables[8]),
-};
-
-constexpr ModuleData moduleData(const ModuleTable& t, const Rows& rows) {
-    return {t.moduleName,
-            t.filterName,
-            t.title,
-            {t.menuConditions[0], t.menuConditions[1], t.menuConditions[2], t.menuConditions[3],
-             t.menuConditions[4], t.menuConditions[5], t.menuConditions[6]},
-            rows.data(),
-            t.suiteCount,
-            t.dialogName,
-            t.selectionCheck,
-            t.fixedCountedStrings,
-            t.enableItemAfterUpdate};
-}
-
-}  // namespace
-
-const ModuleData kModuleData[kModuleCount] = {
-    moduleData(kModuleTables[0], kRows[0]), moduleData(kModuleTables[1], kRows[1]),
-    moduleData(kModuleTables[2], kRows[2]), moduleData(kModuleTables[3], kRows[3]),
-    moduleData(kModuleTables[4], kRows[4]), moduleData(kModuleTables[5], kRows[5]),
-    moduleData(kModuleTables[6], kRows[6]), moduleData(kModuleTables[7], kRows[7]),
-    moduleData(kModuleTables[8], kRows[8]),
-};
-
-namespace {
 
 int16_t gAcquireDepth = 0;
 PluginGlobals* gGlobals = nullptr;
@@ -131,7 +84,7 @@ bool equal(const BasicSuite* basic, const char* a, const char* b) { return basic
 // Registers the module's one filter from the category/title pair of string
 // list 16000. The bound of the loop is 2: one pair at most, whatever the list holds.
 ErrorCode addFilters(HostMessage* message) {
-    const ModuleData& m = thisModule();
+    const ModuleRow& m = thisModule();
     int32_t n = 0;
     for (int32_t p = 1; p < 2; p += 2) {
         char category[65] = {};
@@ -143,11 +96,8 @@ ErrorCode addFilters(HostMessage* message) {
         title[64] = 0;
         const unsigned char* countedCategory = toCounted(category);
         const unsigned char* countedTitle = toCounted(title);
-        if (m.fixedCountedStrings) {
-            countedCategory = kHexburrowCategory;
-            countedTitle = kHexburrowTitle;
-        }
-        const FilterData data{countedCategory, countedTitle};
+        const FilterData data{m.fixedCategory ? m.fixedCategory : countedCategory,
+                              m.fixedTitle ? m.fixedTitle : countedTitle};
         if (ErrorCode err = sFilter->addFilter(message->pluginRef, m.filterName, &data, 0, &gGlobals->filterHandle))
             return err;
         MenuItemHandle menuItem = 0;
@@ -176,11 +126,12 @@ ErrorCode startup(HostMessage* message) {
 
 ErrorCode shutdown(HostMessage* message) {
     const BasicSuite* basic = message->basic;
-    const ErrorCode result = basic->acquireSuite(BlocksSuite::kName, BlocksSuite::kVersion, slotOf(SuiteId::Blocks));
+    const SuiteTableEntry blocks = suiteTableEntry(SuiteId::Blocks);
+    const ErrorCode result = basic->acquireSuite(blocks.name, blocks.version, blocks.slot);
     if (result == kNoErr) {
         if (gGlobals && sBlocks) sBlocks->freeBlock(gGlobals);
         gGlobals = nullptr;
-        basic->releaseSuite(BlocksSuite::kName, BlocksSuite::kVersion);
+        basic->releaseSuite(blocks.name, blocks.version);
     }
     message->globals = nullptr;
     return result;
@@ -226,9 +177,8 @@ PluginGlobals* globals() { return gGlobals; }
 ErrorCode acquireSuites(const BasicSuite* basic) {
     ErrorCode result = kNoErr;
     if (gAcquireDepth == 0) {
-        const ModuleData& m = thisModule();
-        for (int32_t i = 0; i < m.suiteCount; ++i) {
-            const SuiteTableEntry& row = m.suites[i];
+        for (const SuiteId id : thisModule().suites) {
+            const SuiteTableEntry row = suiteTableEntry(id);
             if (!row.slot) continue;
             result = basic->acquireSuite(row.name, row.version, row.slot);
             if (result != kNoErr) break;
@@ -244,9 +194,8 @@ ErrorCode acquireSuites(const BasicSuite* basic) {
 ErrorCode releaseSuites(const BasicSuite* basic) {
     ErrorCode first = kNoErr;
     if (gAcquireDepth == 1) {
-        const ModuleData& m = thisModule();
-        for (int32_t i = 0; i < m.suiteCount; ++i) {
-            const SuiteTableEntry& row = m.suites[i];
+        for (const SuiteId id : thisModule().suites) {
+            const SuiteTableEntry row = suiteTableEntry(id);
             if (!row.slot || !*row.slot) continue;
             if (ErrorCode err = basic->releaseSuite(row.name, row.version); err && first == kNoErr) first = err;
             *row.slot = nullptr;

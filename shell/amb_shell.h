@@ -1,9 +1,11 @@
-// The shell every module links: suite slots, per-module data, the entry point's
-// dispatch and the parameter cycle. A module supplies one FilterSpec (kFilter).
+// The shell every module links: suite slots, the entry point's dispatch and the
+// parameter cycle. It names no module: each supplies its row (kModuleRow) and
+// its FilterSpec (kFilter) from its own <f>_module.cpp.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "shell/platform/amb_platform.h"
 
@@ -37,13 +39,46 @@ extern const AdmListSuite* sAdmList;
 extern const AdmEntrySuite* sAdmEntry;
 extern const AdmNotifierSuite* sAdmNotifier;
 
+// One row of the suite table: the suite's name and version and the slot that
+// receives it.
 struct SuiteTableEntry {
     const char* name;
     int32_t version;
     const void** slot;
 };
 
-// ---- Per-module data ------------------------------------------------------------
+// The suites a module may list in its row, one per slot above; the shell maps
+// each to its table entry.
+enum class SuiteId : uint8_t {
+    Blocks,
+    Access,
+    MdMemory,
+    RealMath,
+    Art,
+    User,
+    Undo,
+    Document,
+    MatchingArt,
+    Path,
+    PathStyle,
+    Random,
+    TransformArt,
+    TextStream,
+    Tag,
+    Layer,
+    Gradient,
+    Menu,
+    Filter,
+    AdmBasic,
+    AdmDialog,
+    AdmItem,
+    AdmIcon,
+    AdmList,
+    AdmEntry,
+    AdmNotifier,
+};
+
+// ---- The module's row -------------------------------------------------------------
 enum class SelectionCheck : int32_t {
     None,          // no check before the dialog
     TextArt,       // findSelectedArt over the text kinds 4, 5, 6
@@ -51,33 +86,23 @@ enum class SelectionCheck : int32_t {
     SelectedPaths  // findSelectedPaths over 2, 8
 };
 
-enum ModuleId : int32_t {
-    kGlyphscatter,
-    kSwellix,
-    kHexburrow,
-    kOrbitel,
-    kStrewfield,
-    kInverso,
-    kTilecast,
-    kStackmount,
-    kKinkwell,
-    kModuleCount
+// What the shell needs to register the module's filter, acquire its suites and
+// open its parameters dialog. Each module defines one, kModuleRow, constexpr in
+// its <f>_module.cpp, so it is constant data, initialised before any code runs.
+struct ModuleRow {
+    const char* filterName;             // passed to Filter.addFilter
+    int32_t menuConditions[7];          // Menu.updateMenuItemAutomatically: action, then the six masks
+    std::span<const SuiteId> suites;    // the suite table, in acquisition order
+    const char* dialogName;             // name of the parameters dialog 16100
+    SelectionCheck selectionCheck;      // before the dialog opens
+    // Counted texts passed to Filter.addFilter in place of the category and
+    // title read from string list 16000; null: the list's own.
+    const unsigned char* fixedCategory = nullptr;
+    const unsigned char* fixedTitle = nullptr;
+    bool enableItemAfterUpdate = false;  // Menu.enableItem after the update
 };
 
-struct ModuleData {
-    const char* moduleName;          // "amb_kinkwell"
-    const char* filterName;          // passed to Filter.addFilter
-    const char* title;               // entry 2 of string list 16000
-    int32_t menuConditions[7];       // action, then the six condition masks
-    const SuiteTableEntry* suites;   // rows in acquisition order
-    int32_t suiteCount;
-    const char* dialogName;          // name of the parameters dialog 16100
-    SelectionCheck selectionCheck;
-    bool fixedCountedStrings;        // registers built-in counted texts (hexburrow)
-    bool enableItemAfterUpdate;      // calls Menu.enableItem after the update (hexburrow)
-};
-
-extern const ModuleData kModuleData[kModuleCount];
+extern const ModuleRow kModuleRow;
 
 // ---- What a filter supplies -------------------------------------------------------
 // Byte offsets of the cycle's fields in the filter's record; a negative offset
@@ -91,7 +116,6 @@ struct CycleFields {
 };
 
 struct FilterSpec {
-    ModuleId module;
     int32_t recordSize;
     CycleFields fields;
     // Writes the defaults into a new record (first use only). May call host
@@ -103,10 +127,10 @@ struct FilterSpec {
     ErrorCode (*effect)(MdHandle record);
 };
 
-// Defined once by each module.
+// Defined once by each module, in <f>_module.cpp.
 extern const FilterSpec kFilter;
 
-inline const ModuleData& thisModule() { return kModuleData[kFilter.module]; }
+inline const ModuleRow& thisModule() { return kModuleRow; }
 
 template <class Record>
 Record* recordFrom(MdHandle handle) {

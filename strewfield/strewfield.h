@@ -1,4 +1,7 @@
 // Strewfield: strews copies of each selected object over the page or round it.
+// The record and the dialog's item ids; the effect is in strewfield_effect.cpp,
+// the dialog in strewfield_dialog.cpp, the module's row and defaults in
+// strewfield_module.cpp.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +32,11 @@ struct StrewfieldParams {
 };
 static_assert(sizeof(StrewfieldParams) == 4 * 18, "every field is 32 bits");
 
-inline constexpr int32_t kPlacementCount = 13;
-extern const char* const kPlacementTexts[kPlacementCount];
+namespace strewfield {
 
-namespace strewfield_item {
+inline constexpr int32_t kPlacementCount = 13;  // entries of the placement popup
+
+// Dialog 16100 item ids.
 inline constexpr int32_t kCopiesEdit = 4, kCopiesSlider = 5, kPlacement = 6, kScaleXFromEdit = 7,
                          kScaleXToEdit = 8, kScaleXFromSlider = 9, kScaleXToSlider = 10, kScaleYFromEdit = 11,
                          kScaleYToEdit = 12, kScaleYFromSlider = 13, kScaleYToSlider = 14, kAngleFromEdit = 15,
@@ -40,6 +44,10 @@ inline constexpr int32_t kCopiesEdit = 4, kCopiesSlider = 5, kPlacement = 6, kSc
                          kShiftYEdit = 20, kShiftXSlider = 21, kShiftYSlider = 22, kRandomPerPath = 23,
                          kGroupSelected = 24, kNewLayer = 25, kRandomFill = 26, kDeleteOriginal = 27,
                          kRandomise = 28, kReset = 29;
-}
+
+ErrorCode runEffect(MdHandle record);
+ErrorCode initDialog(AdmDialogRef dialog);
+
+}  // namespace strewfield
 
 }  // namespace amb

@@ -1,4 +1,6 @@
-// Swellix: bloats the selected paths toward or away from a centre.
+// Swellix: bloats the selected paths toward or away from a centre. The record
+// and the dialog's item ids; the effect is in swellix_effect.cpp, the dialog in
+// swellix_dialog.cpp, the module's row and defaults in swellix_module.cpp.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +44,6 @@ enum BloatCentre : int32_t {
     kBloatCentreCount
 };
 
-// Popup texts, in id order.
-extern const char* const kBloatModeTexts[kBloatModeCount];
-extern const char* const kRadiusShapeTexts[kRadiusShapeCount];
-extern const char* const kBloatCentreTexts[kBloatCentreCount];
-
 struct SwellixParams {
     Boolean32 preview;
     int32_t bloatMode;
@@ -64,6 +61,30 @@ struct SwellixParams {
     int32_t previewApplied;
 };
 static_assert(sizeof(SwellixParams) == 4 * 14, "every field is 32 bits");
+
+// Dialog 16100 items.
+enum ItemId : int32_t {
+    kModePopup = 4,
+    kShapePopup = 5,
+    kCentrePopup = 6,
+    kRadiusEdit = 7,
+    kRadiusSlider = 8,
+    kFactorEdit = 9,
+    kFactorSlider = 10,
+    kRandomEdit = 11,
+    kRandomSlider = 12,
+    kCentreXEdit = 13,
+    kCentreYEdit = 14,
+    kCentreXSlider = 15,
+    kCentreYSlider = 16,
+    kRepeatsEdit = 17,
+    kRepeatsSlider = 18,
+    kScaleEdit = 19,
+    kScaleSlider = 20,
+    kFixedCheck = 21,
+    kRandomiseButton = 22,
+    kResetButton = 23,
+};
 
 // Defaults of the user's settings (fields preview .. fixedDirectionPoints);
 // the centre is the middle of the page described by `setup`.

@@ -1,5 +1,6 @@
-// The parameters dialog 16100: three popups, six float pairs, one integer
-// pair, two check boxes, Randomise and Reset.
+// Swellix's parameters dialog 16100: three popups, six float pairs, one integer
+// pair, two check boxes, Randomise and Reset. Its items are in swellix.h; the
+// effect it previews is in swellix_effect.cpp.
 #include "shell/amb_dialog.h"
 #include "swellix/swellix.h"
 
@@ -7,27 +8,26 @@ namespace amb::swellix {
 
 namespace {
 
-enum ItemId : int32_t {
-    kModePopup = 4,
-    kShapePopup = 5,
-    kCentrePopup = 6,
-    kRadiusEdit = 7,
-    kRadiusSlider = 8,
-    kFactorEdit = 9,
-    kFactorSlider = 10,
-    kRandomEdit = 11,
-    kRandomSlider = 12,
-    kCentreXEdit = 13,
-    kCentreYEdit = 14,
-    kCentreXSlider = 15,
-    kCentreYSlider = 16,
-    kRepeatsEdit = 17,
-    kRepeatsSlider = 18,
-    kScaleEdit = 19,
-    kScaleSlider = 20,
-    kFixedCheck = 21,
-    kRandomiseButton = 22,
-    kResetButton = 23,
+// Popup texts, in id order.
+const char* const kBloatModeTexts[kBloatModeCount] = {
+    " Default Bloat",     " Bloat In Reverse",     " Alternate Bloat",
+    " Random Outer Bloat", " Stuck In Reverse",    " Bloat Point Increase",
+    " Alternate Radius",  " Pulled Out",           " Inner View",
+};
+
+const char* const kRadiusShapeTexts[kRadiusShapeCount] = {
+    " Default Bloat Radius", " Line", " Angled", " Warp", " Distort", " Circular",
+};
+
+const char* const kBloatCentreTexts[kBloatCentreCount] = {
+    " Default Centre - Path's Centre",
+    " Document Centre Bloat",
+    " User Defined Centre Centre (x,y)",
+    " Group Selected Centre",
+    " Document Top",
+    " 0,0",
+    " Random Path Art Bound",
+    " Random Document Centre",
 };
 
 constexpr Twin kTwins[] = {

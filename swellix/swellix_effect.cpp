@@ -1,6 +1,8 @@
-// The bloat effect. Every value is a 32-bit float and every operation is
+// Swellix's bloat effect. Every value is a 32-bit float and every operation is
 // rounded to float as it goes; distances, angles, sines and cosines come from
-// the host's real math so results match the host's own arithmetic.
+// the host's real math so results match the host's own arithmetic. The record
+// is in swellix.h, the dialog in swellix_dialog.cpp, the module's row in
+// swellix_module.cpp.
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>

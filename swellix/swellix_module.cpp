@@ -1,30 +1,13 @@
-// Swellix's part of the shell: record layout, defaults and hooks.
+// Swellix's part of the shell: its row (filter name, menu conditions, suite
+// table, dialog name, selection check), defaults and the FilterSpec. The record
+// and ids are in swellix.h, the effect in swellix_effect.cpp, the dialog in
+// swellix_dialog.cpp.
 #include <cstddef>
 
+#include "shell/amb_shell.h"
 #include "swellix/swellix.h"
 
 namespace amb::swellix {
-
-const char* const kBloatModeTexts[kBloatModeCount] = {
-    " Default Bloat",     " Bloat In Reverse",     " Alternate Bloat",
-    " Random Outer Bloat", " Stuck In Reverse",    " Bloat Point Increase",
-    " Alternate Radius",  " Pulled Out",           " Inner View",
-};
-
-const char* const kRadiusShapeTexts[kRadiusShapeCount] = {
-    " Default Bloat Radius", " Line", " Angled", " Warp", " Distort", " Circular",
-};
-
-const char* const kBloatCentreTexts[kBloatCentreCount] = {
-    " Default Centre - Path's Centre",
-    " Document Centre Bloat",
-    " User Defined Centre Centre (x,y)",
-    " Group Selected Centre",
-    " Document Top",
-    " 0,0",
-    " Random Path Art Bound",
-    " Random Document Centre",
-};
 
 void writeDefaults(SwellixParams* record, const DocumentSetup& setup) {
     record->preview = 1;
@@ -68,8 +51,26 @@ void resetRecord(void* record) {
 
 namespace amb {
 
+namespace {
+
+// The suite table, in acquisition order.
+using S = SuiteId;
+constexpr SuiteId kSuites[] = {
+    S::Blocks, S::Access, S::MdMemory, S::RealMath, S::Art, S::User, S::Undo, S::Document,
+    S::MatchingArt, S::Path, S::PathStyle, S::Random, S::TransformArt, S::Tag, S::Menu, S::Filter,
+    S::AdmBasic, S::AdmDialog, S::AdmItem, S::AdmIcon, S::AdmList, S::AdmEntry, S::AdmNotifier};
+
+}  // namespace
+
+constexpr ModuleRow kModuleRow = {
+    .filterName = "Swellix Filter",
+    .menuConditions = {1, 0, 0, kIfPath, 0, 0, 0},
+    .suites = kSuites,
+    .dialogName = "Ambrel swellix Plugin",
+    .selectionCheck = SelectionCheck::PathArt,
+};
+
 const FilterSpec kFilter = {
-    kSwellix,
     static_cast<int32_t>(sizeof(swellix::SwellixParams)),
     {offsetof(swellix::SwellixParams, preview), offsetof(swellix::SwellixParams, goMode),
      offsetof(swellix::SwellixParams, previewApplied), -1, -1},

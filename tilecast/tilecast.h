@@ -1,4 +1,6 @@
-// Tilecast: copies each selected object into rows and columns.
+// Tilecast: copies each selected object into rows and columns. The record and
+// the dialog's item ids; the effect is in tilecast_effect.cpp, the dialog in
+// tilecast_dialog.cpp, the module's row and defaults in tilecast_module.cpp.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +33,19 @@ struct TilecastParams {
 };
 static_assert(sizeof(TilecastParams) == 4 * 23, "every field is 32 bits");
 
+namespace tilecast {
+
 // Dialog 16100 item ids.
-namespace tilecast_item {
 inline constexpr int32_t kDisplay = 4, kSwitchEdit = 5, kSwitchSlider = 6, kVerticalMode = 7, kRowsEdit = 8,
                          kRowsSlider = 9, kVIntervalEdit = 10, kVIntervalSlider = 11, kHorizontalMode = 12,
                          kColumnsEdit = 13, kColumnsSlider = 14, kHIntervalEdit = 15, kHIntervalSlider = 16,
                          kAngleEdit = 17, kAngleSlider = 18, kFlipAsGroup = 19, kRandomFill = 20,
                          kDeleteOriginal = 21, kFlipByRow = 22, kResetFlip = 23, kLinkFill = 24,
                          kRandomise = 25, kReset = 26;
-}
+
+ErrorCode runEffect(MdHandle record);
+ErrorCode initDialog(AdmDialogRef dialog);
+
+}  // namespace tilecast
 
 }  // namespace amb

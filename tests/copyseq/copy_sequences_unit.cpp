@@ -1,3 +1,3 @@
-// The copy sequences are compiled into each module that uses them; this test
+// The copy sequences are a library the copy modules link; this test
 // program compiles its own copy of them.
-#include "tilecast/copy_sequences.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "copies/copy_sequences.cpp"  // NOLINT(bugprone-suspicious-include)

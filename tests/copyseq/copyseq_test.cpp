@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tilecast/copy_sequences.h"
+#include "copies/copy_sequences.h"
 
 namespace amb {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hexburrow/hexburrow_params.h"
+#include "hexburrow/hexburrow.h"
 #include "host/core/core.h"
 #include "host/host.h"
 

@@ -8,7 +8,7 @@
 
 #include "host/core/core.h"
 #include "host/host.h"
-#include "inverso/inverso_params.h"
+#include "inverso/inverso.h"
 
 namespace amb {
 namespace {

@@ -1,4 +1,8 @@
-#include "tilecast/copy_sequences.h"
+// The copy sequences' rules: interval steps, display patterns and their walker,
+// copy colouring and the art helpers, as declared in copy_sequences.h beside
+// this file. Every step is a 32-bit float operation on its own (the library is
+// built without contraction into fused multiply-adds, as the modules are).
+#include "copies/copy_sequences.h"
 
 #include <bit>
 #include <unordered_map>

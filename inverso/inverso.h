@@ -1,4 +1,7 @@
-// Inverso's parameter record and the negating rule it applies to one colour.
+// Inverso: negates the fill and stroke colours of the selected paths, one rule
+// per colour kind and side. The record, the dialog's item ids and the negating
+// rule applied to one colour; the effect is in inverso_effect.cpp, the dialog
+// in inverso_dialog.cpp, the module's row and defaults in inverso_module.cpp.
 #pragma once
 
 #include <cstdint>
@@ -105,6 +108,20 @@ inline void negateComponents(Color& color, int32_t mode, const float* factors) {
     }
 }
 
+// Dialog 16100 items.
+enum ItemId : int32_t {
+    kChannelPopup = 4,
+    kModePopup = 5,
+    kActiveCheck = 6,
+    kFirstRowEdit = 7,  // rows: edit 7 + 2r, slider 8 + 2r
+    kFirstLabel = 15,   // labels 15 + r
+    kResetButton = 19,
+};
+
+// The defaults of a new record and of Reset.
 void writeDefaults(InversoParams& p);
+
+ErrorCode runEffect(MdHandle record);
+ErrorCode initDialog(AdmDialogRef dialog);
 
 }  // namespace amb::inverso

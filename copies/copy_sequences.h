@@ -1,8 +1,9 @@
 // Copy sequences shared by the copy filters (Tilecast, Orbitel, Stackmount,
 // Strewfield): the interval step, the display walker and copy colouring, plus
-// the small art helpers every copy effect repeats. Compiled into each module
-// that uses it; sees only the platform layer, so host services come in as
-// suite pointers.
+// the small art helpers every copy effect repeats. A static library of its own
+// (amb_copies, copies/CMakeLists.txt) that those four modules link; it sees
+// only the platform layer, so host services come in as suite pointers.
+// The rules are in copy_sequences.cpp beside this file.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
-// The two option dialogs: Fill/Stroke Options (16200) and Min/Max + Additions
-// (16300). Neither has a Cancel; every change goes into the record at once and
-// each remembers its place after every change.
+// Glyphscatter's two option dialogs, opened from the main one
+// (glyphscatter_dialog.cpp): Fill/Stroke Options (16200) and Min/Max +
+// Additions (16300). Neither has a Cancel; every change goes into the record at
+// once and each remembers its place after every change. Their items are in
+// glyphscatter.h.
 #include <initializer_list>
 
 #include "glyphscatter/glyphscatter.h"
@@ -33,23 +35,56 @@ void placeAt(AdmDialogRef dialog, const int32_t* bounds, int32_t saved) {
 
 // ---- Fill/Stroke Options ------------------------------------------------------
 
-enum FillItem : int32_t {
-    kModelPopup = 102,
-    kFillCheck = 103,
-    kFillPopup = 104,
-    kStrokeCheck = 113,
-    kStrokePopup = 114,
-    kWeightCheck = 123,
-    kWeightPopup = 124,
-    kWeightEdit = 125,
-    kWeightSlider = 126,
+// Popup texts, in id order.
+const char* const kFillModeTexts[kPaintModeCount] = {
+    " Basic Gradient",
+    " Gradient Based On Copies",
+    " Pulsed Copies",
+    " Rapid Pulse",
+    " Swap Around",
+    " Set Black To Entered",
+    " Basic Gradient Randomised",
+    " Gradient Based On Copies Randomised",
+    " Basic Gradient Randomised (Use Black)",
+    " Gradient Based On Copies Randomised (Use Entered Black)",
+    " Totally Random",
+    " Randomised Based On Entered",
+    " To Target",
 };
 
-// Channel rows 1 to 4: edit and slider ids; labels 127-130 (fill), 131-134 (stroke).
-constexpr int32_t kFillEdit[4] = {105, 107, 109, 111};
-constexpr int32_t kStrokeEdit[4] = {115, 117, 119, 121};
-constexpr int32_t kFillLabel[4] = {127, 128, 129, 130};
-constexpr int32_t kStrokeLabel[4] = {131, 132, 133, 134};
+const char* const kStrokeModeTexts[kPaintModeCount] = {
+    " Basic Gradient",
+    " Gradient Based On Copies",
+    " Pulsed Copies",
+    " Rapid Pulse",
+    " Swap Around",
+    " Set Black To Entered",
+    " Basic Gradient Randomised",
+    " Gradient Based On Copies Randomised",
+    " Basic Gradient Randomised (use Entered Black)",
+    " Gradient Based On Copies Randomised (use Black)",
+    " Totally randomised",
+    " Randomised Based On Entered",
+    " To Target",
+};
+
+const char* const kWeightModeTexts[kWeightModeCount] = {
+    " Basic Line Weight",
+    " Line Weight Based On Copies",
+    " Pulsed Copies",
+    " Rapid Pulse",
+    " Swap Around",
+    " Basic Random Add",
+    " Random Add Based On Copies",
+    " Random Line Weight <= 10pts",
+    " Random Line Weight <= Entered",
+    " To Target",
+    " Multiplied",
+    " Line Weight Either Way",
+    " Line Weight Either Way (copies)",
+};
+
+const char* const kColourModelTexts[kColourModelCount] = {" CMYK", " RGB", " Greyscale"};
 
 constexpr Twin kFillTwins[] = {
     {105, 106, true}, {106, 105, true}, {107, 108, true}, {108, 107, true}, {109, 110, true}, {110, 109, true},
