@@ -6,33 +6,47 @@ MdHandle dialogRecordHandle(AdmDialogRef dialog) { return static_cast<MdHandle>(
 
 AdmItemRef item(AdmDialogRef dialog, int32_t id) { return sAdmDialog->getItem(dialog, id); }
 
-void setupIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t min, int32_t max,
-                  AdmItemNotifyProc notify) {
+namespace {
+
+// The bounds, precision and step of a pair, in the order the toolkit expects
+// them: the edit field's units, bounds, precision and notifier, then the
+// slider's bounds, notifier and step.
+void setUpPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool isFloat, float min, float max,
+               int32_t precision, SliderStep step, AdmItemNotifyProc notify) {
+    const auto bound = [&](AdmItemRef it) {
+        if (isFloat) {
+            sAdmItem->setMinFloatValue(it, min);
+            sAdmItem->setMaxFloatValue(it, max);
+        } else {
+            sAdmItem->setMinIntValue(it, static_cast<int32_t>(min));
+            sAdmItem->setMaxIntValue(it, static_cast<int32_t>(max));
+        }
+    };
     const AdmItemRef edit = item(dialog, editId);
     sAdmItem->setUnits(edit, 0);
-    sAdmItem->setMinIntValue(edit, min);
-    sAdmItem->setMaxIntValue(edit, max);
+    bound(edit);
+    if (precision != kDefaultPrecision) sAdmItem->setPrecision(edit, precision);
     sAdmItem->setNotifyProc(edit, notify);
     const AdmItemRef slider = item(dialog, sliderId);
-    sAdmItem->setMinIntValue(slider, min);
-    sAdmItem->setMaxIntValue(slider, max);
+    bound(slider);
     sAdmItem->setNotifyProc(slider, notify);
-    sAdmItem->setLargeIncrement(slider, 1.0f);
+    if (step == SliderStep::Small)
+        sAdmItem->setSmallIncrement(slider, 1.0f);
+    else
+        sAdmItem->setLargeIncrement(slider, 1.0f);
+}
+
+}  // namespace
+
+void setupIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t min, int32_t max,
+                  AdmItemNotifyProc notify) {
+    setUpPair(dialog, editId, sliderId, false, static_cast<float>(min), static_cast<float>(max), kDefaultPrecision,
+              SliderStep::Large, notify);
 }
 
 void setupFloatPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, float min, float max,
                     AdmItemNotifyProc notify) {
-    const AdmItemRef edit = item(dialog, editId);
-    sAdmItem->setUnits(edit, 0);
-    sAdmItem->setMinFloatValue(edit, min);
-    sAdmItem->setMaxFloatValue(edit, max);
-    sAdmItem->setPrecision(edit, 5);
-    sAdmItem->setNotifyProc(edit, notify);
-    const AdmItemRef slider = item(dialog, sliderId);
-    sAdmItem->setMinFloatValue(slider, min);
-    sAdmItem->setMaxFloatValue(slider, max);
-    sAdmItem->setNotifyProc(slider, notify);
-    sAdmItem->setLargeIncrement(slider, 1.0f);
+    setUpPair(dialog, editId, sliderId, true, min, max, 5, SliderStep::Large, notify);
 }
 
 void setIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t value) {
@@ -82,6 +96,56 @@ void copyToTwin(AdmItemRef notified, const Twin* twins, int32_t count) {
     }
 }
 
+void setUpControl(AdmDialogRef dialog, const ValueControl& c, SliderStep step, AdmItemNotifyProc notify) {
+    switch (c.kind) {
+        case ValueKind::Int:
+        case ValueKind::Float:
+            setUpPair(dialog, c.item, c.twin, c.kind == ValueKind::Float, c.min, c.max, c.precision, step, notify);
+            return;
+        case ValueKind::Popup:
+            fillPopup(dialog, c.item, c.texts, static_cast<int32_t>(c.max) + 1);
+            sAdmItem->setNotifyProc(item(dialog, c.item), notify);
+            return;
+        case ValueKind::Check: sAdmItem->setNotifyProc(item(dialog, c.item), notify); return;
+    }
+}
+
+void writeControl(AdmDialogRef dialog, const ValueControl& c, int32_t value) {
+    switch (c.kind) {
+        case ValueKind::Int: setIntPair(dialog, c.item, c.twin, value); return;
+        case ValueKind::Check: setCheck(dialog, c.item, value); return;
+        case ValueKind::Popup: selectPopup(dialog, c.item, value); return;
+        case ValueKind::Float: setFloatPair(dialog, c.item, c.twin, static_cast<float>(value)); return;
+    }
+}
+
+void writeControl(AdmDialogRef dialog, const ValueControl& c, float value) { setFloatPair(dialog, c.item, c.twin, value); }
+
+int32_t readIntControl(AdmDialogRef dialog, const ValueControl& c) {
+    switch (c.kind) {
+        case ValueKind::Check: return getCheck(dialog, c.item);
+        case ValueKind::Popup: return readPopup(dialog, c.item);
+        default: return getInt(dialog, c.item);
+    }
+}
+
+float readFloatControl(AdmDialogRef dialog, const ValueControl& c) { return getFloat(dialog, c.item); }
+
+bool copyControlToTwin(AdmDialogRef dialog, AdmItemRef notified, const ValueControl& c) {
+    AdmItemRef to = 0;
+    if (item(dialog, c.item) == notified)
+        to = item(dialog, c.twin);
+    else if (item(dialog, c.twin) == notified)
+        to = item(dialog, c.item);
+    else
+        return false;
+    if (c.kind == ValueKind::Float)
+        sAdmItem->setFloatValue(to, sAdmItem->getFloatValue(notified));
+    else
+        sAdmItem->setIntValue(to, sAdmItem->getIntValue(notified));
+    return true;
+}
+
 void previewStep(AdmDialogRef dialog) {
     const MdHandle handle = dialogRecordHandle(dialog);
     if (!handle || !*handle) return;
@@ -125,11 +189,15 @@ void restoreBounds(AdmDialogRef dialog) {
     sAdmDialog->setBoundsRect(dialog, &rect);
 }
 
+void focus(AdmDialogRef dialog, int32_t editId) {
+    const AdmItemRef edit = item(dialog, editId);
+    sAdmItem->activate(edit, 1);
+    sAdmItem->selectAll(edit);
+}
+
 void endOfInit(AdmDialogRef dialog, int32_t firstEditId) {
-    const AdmItemRef first = item(dialog, firstEditId);
-    sAdmItem->activate(first, 1);
-    sAdmItem->selectAll(first);
-    sAdmItem->sendNotify(first, kUserChangedNotifier);
+    focus(dialog, firstEditId);
+    sAdmItem->sendNotify(item(dialog, firstEditId), kUserChangedNotifier);
 }
 
 }  // namespace amb
