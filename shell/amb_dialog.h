@@ -96,16 +96,29 @@ struct RecordField {
     float Record::*real = nullptr;
 };
 
+// One row of a dialog's table. A row whose kind does not fit its field (a
+// Float row on an integer field, a pair without a twin, a popup without
+// entries) does not compile.
 template <class Record>
 struct ValueItem {
+    consteval ValueItem(int32_t item_, int32_t twin_, RecordField<Record> field_, ValueKind kind_, float min_ = 0,
+                        float max_ = 0, int32_t precision_ = kDefaultPrecision, const char* const* texts_ = nullptr)
+        : item(item_), twin(twin_), field(field_), kind(kind_), min(min_), max(max_), precision(precision_),
+          texts(texts_) {
+        const bool pair = kind == ValueKind::Int || kind == ValueKind::Float;
+        if (pair != (twin != kNoTwin)) throw "a pair has a twin, nothing else has";
+        if (field.real && kind != ValueKind::Float) throw "a float field is shown by a Float pair";
+        if (field.integer && kind == ValueKind::Float) throw "an integer field is not shown by a Float pair";
+        if (kind == ValueKind::Popup && stored() && !texts) throw "a popup has its entries";
+    }
     int32_t item;
     int32_t twin;
     RecordField<Record> field;
     ValueKind kind;
-    float min = 0;
-    float max = 0;
-    int32_t precision = kDefaultPrecision;
-    const char* const* texts = nullptr;
+    float min;
+    float max;
+    int32_t precision;
+    const char* const* texts;
 
     constexpr ValueControl control() const { return {item, twin, kind, min, max, precision, texts}; }
     constexpr bool stored() const { return field.integer || field.real; }
@@ -115,31 +128,16 @@ struct ValueItem {
 template <class Record>
 using ResetRule = void (*)(Record& record);
 
-// A dialog's value items and the few facts the shared patterns need beside
-// them. Built at compile time; a row whose kind does not fit its field (a
-// Float row on an integer field, a pair without a twin) does not compile.
+// A dialog's value items and the few facts the shared patterns need beside them.
 template <class Record>
 struct ValueDialog {
-    consteval ValueDialog(std::span<const ValueItem<Record>> items_, int32_t firstEdit_, int32_t randomise_ = 0,
-                          int32_t reset_ = 0, ResetRule<Record> resetRule_ = nullptr,
-                          SliderStep step_ = SliderStep::Large)
-        : items(items_), firstEdit(firstEdit_), randomise(randomise_), reset(reset_), resetRule(resetRule_),
-          step(step_) {
-        for (const ValueItem<Record>& v : items) {
-            const bool pair = v.kind == ValueKind::Int || v.kind == ValueKind::Float;
-            if (pair != (v.twin != kNoTwin)) throw "a pair has a twin, nothing else has";
-            if (v.field.real && v.kind != ValueKind::Float) throw "a float field is shown by a Float pair";
-            if (v.field.integer && v.kind == ValueKind::Float) throw "an integer field is not shown by a Float pair";
-            if (v.kind == ValueKind::Popup && v.stored() && !v.texts) throw "a popup has its entries";
-        }
-    }
     using RecordType = Record;
     std::span<const ValueItem<Record>> items;
-    int32_t firstEdit;  // takes the focus and the first notification after init and Reset
-    int32_t randomise;  // a button that only runs the values-changed notifier; 0: none
-    int32_t reset;      // the Reset button; 0: none
-    ResetRule<Record> resetRule;
-    SliderStep step;
+    int32_t firstEdit = 0;  // takes the focus and the first notification after init and Reset
+    int32_t randomise = 0;  // a button that only runs the values-changed notifier; 0: none
+    int32_t reset = 0;      // the Reset button; 0: none
+    ResetRule<Record> resetRule = nullptr;
+    SliderStep step = SliderStep::Large;
 };
 
 // One value item. setUpControl: bounds, precision and the slider's step of a

@@ -50,7 +50,8 @@ constexpr ValueItem<P> kItems[] = {
 };
 
 // Reset's centre is the page's again: resetRecord reads it.
-constexpr ValueDialog<P> kDialog{kItems, kRadiusEdit, kRandomiseButton, kResetButton};
+constexpr ValueDialog<P> kDialog{
+    .items = kItems, .firstEdit = kRadiusEdit, .randomise = kRandomiseButton, .reset = kResetButton};
 
 }  // namespace
 
