@@ -96,6 +96,14 @@ struct RecordField {
     float Record::*real = nullptr;
 };
 
+// A popup's entries, ids 0 to N - 1.
+struct PopupEntries {
+    template <std::size_t N>
+    consteval PopupEntries(const char* const (&list)[N]) : texts(list), count(static_cast<int32_t>(N)) {}
+    const char* const* texts;
+    int32_t count;
+};
+
 // One row of a dialog's table. A row whose kind does not fit its field (a
 // Float row on an integer field, a pair without a twin, a popup without
 // entries) does not compile.
@@ -110,6 +118,11 @@ struct ValueItem {
         if (field.real && kind != ValueKind::Float) throw "a float field is shown by a Float pair";
         if (field.integer && kind == ValueKind::Float) throw "an integer field is not shown by a Float pair";
         if (kind == ValueKind::Popup && stored() && !texts) throw "a popup has its entries";
+    }
+    consteval ValueItem(int32_t item_, int32_t twin_, RecordField<Record> field_, ValueKind kind_, PopupEntries entries)
+        : ValueItem(item_, twin_, field_, kind_, 0, static_cast<float>(entries.count - 1), kDefaultPrecision,
+                    entries.texts) {
+        if (kind != ValueKind::Popup) throw "entries are a popup's";
     }
     int32_t item;
     int32_t twin;
@@ -127,6 +140,8 @@ struct ValueItem {
 // Reset's rule of a dialog beyond the record's defaults (the page centre, say).
 template <class Record>
 using ResetRule = void (*)(Record& record);
+template <class Record>
+void defaultsOnly(Record&) {}
 
 // A dialog's value items and the few facts the shared patterns need beside them.
 template <class Record>
@@ -136,7 +151,7 @@ struct ValueDialog {
     int32_t firstEdit = 0;  // takes the focus and the first notification after init and Reset
     int32_t randomise = 0;  // a button that only runs the values-changed notifier; 0: none
     int32_t reset = 0;      // the Reset button; 0: none
-    ResetRule<Record> resetRule = nullptr;
+    ResetRule<Record> resetRule = defaultsOnly<Record>;
     SliderStep step = SliderStep::Large;
 };
 
@@ -232,7 +247,7 @@ void resetPressed(AdmItemRef button, AdmNotifierRef notifier) {
     auto* p = dialogRecord<RecordOf<Dialog>>(dialog);
     if (!p) return;
     kFilter.resetRecord(p);
-    if (Dialog.resetRule) Dialog.resetRule(*p);
+    Dialog.resetRule(*p);
     writeValues(dialog, Dialog, *p);
     endOfInit(dialog, Dialog.firstEdit);
 }

@@ -34,18 +34,18 @@ using Kind = ValueKind;
 using P = SwellixParams;
 
 constexpr ValueItem<P> kItems[] = {
-    // item        twin            field                     kind         min    max                    precision / entries
+    // item        twin            field                     kind         min    max   precision
     {kPreviewItem, kNoTwin,        &P::preview,              Kind::Check},
-    {kModePopup,   kNoTwin,        &P::bloatMode,            Kind::Popup, 0,     kBloatModeCount - 1,   0, kBloatModeTexts},
-    {kShapePopup,  kNoTwin,        &P::radiusShape,          Kind::Popup, 0,     kRadiusShapeCount - 1, 0, kRadiusShapeTexts},
-    {kCentrePopup, kNoTwin,        &P::bloatCentre,          Kind::Popup, 0,     kBloatCentreCount - 1, 0, kBloatCentreTexts},
-    {kRadiusEdit,  kRadiusSlider,  &P::virtualRadius,        Kind::Float, -400,  400,                   5},
-    {kFactorEdit,  kFactorSlider,  &P::bloatFactor,          Kind::Float, -200,  200,                   kDefaultPrecision},
-    {kRandomEdit,  kRandomSlider,  &P::randomBloat,          Kind::Float, -30,   30,                    5},
-    {kCentreXEdit, kCentreXSlider, &P::centreX,              Kind::Float, -2000, 2000,                  5},
-    {kCentreYEdit, kCentreYSlider, &P::centreY,              Kind::Float, -2000, 2000,                  5},
-    {kRepeatsEdit, kRepeatsSlider, &P::repeats,              Kind::Int,   0,     20,                    kDefaultPrecision},
-    {kScaleEdit,   kScaleSlider,   &P::repeatScale,          Kind::Float, 1,     150,                   5},
+    {kModePopup,   kNoTwin,        &P::bloatMode,            Kind::Popup, kBloatModeTexts},
+    {kShapePopup,  kNoTwin,        &P::radiusShape,          Kind::Popup, kRadiusShapeTexts},
+    {kCentrePopup, kNoTwin,        &P::bloatCentre,          Kind::Popup, kBloatCentreTexts},
+    {kRadiusEdit,  kRadiusSlider,  &P::virtualRadius,        Kind::Float, -400,  400,  5},
+    {kFactorEdit,  kFactorSlider,  &P::bloatFactor,          Kind::Float, -200,  200,  kDefaultPrecision},
+    {kRandomEdit,  kRandomSlider,  &P::randomBloat,          Kind::Float, -30,   30,   5},
+    {kCentreXEdit, kCentreXSlider, &P::centreX,              Kind::Float, -2000, 2000, 5},
+    {kCentreYEdit, kCentreYSlider, &P::centreY,              Kind::Float, -2000, 2000, 5},
+    {kRepeatsEdit, kRepeatsSlider, &P::repeats,              Kind::Int,   0,     20,   kDefaultPrecision},
+    {kScaleEdit,   kScaleSlider,   &P::repeatScale,          Kind::Float, 1,     150,  5},
     {kFixedCheck,  kNoTwin,        &P::fixedDirectionPoints, Kind::Check},
 };
 
