@@ -35,94 +35,33 @@ const char* const kScaleModeTexts[kScaleModeCount] = {
     " Position Pulsed Randomised",
 };
 
-constexpr Twin kTwins[] = {
-    {kSizeEdit, kSizeSlider, true},         {kSizeSlider, kSizeEdit, true},
-    {kShiftEdit, kShiftSlider, true},       {kShiftSlider, kShiftEdit, true},
-    {kTrackingEdit, kTrackingSlider, true}, {kTrackingSlider, kTrackingEdit, true},
-    {kScaleHEdit, kScaleHSlider, true},     {kScaleHSlider, kScaleHEdit, true},
-    {kScaleVEdit, kScaleVSlider, true},     {kScaleVSlider, kScaleVEdit, true},
-    {kPulseEdit, kPulseSlider, false},      {kPulseSlider, kPulseEdit, false},
+using Kind = ValueKind;
+using P = GlyphscatterParams;
+
+constexpr ValueItem<P> kItems[] = {
+    // item          twin             field              kind         min   max  precision
+    {kPreviewItem,   kNoTwin,         &P::preview,       Kind::Check},
+    {kSizeCheck,     kNoTwin,         &P::sizeOn,        Kind::Check},
+    {kSizeEdit,      kSizeSlider,     &P::sizeValue,     Kind::Float, -100, 100, 5},
+    {kSizePopup,     kNoTwin,         &P::sizeMode,      Kind::Popup, kCharModeTexts},
+    {kShiftCheck,    kNoTwin,         &P::shiftOn,       Kind::Check},
+    {kShiftEdit,     kShiftSlider,    &P::shiftValue,    Kind::Float, -100, 100, 5},
+    {kShiftPopup,    kNoTwin,         &P::shiftMode,     Kind::Popup, kCharModeTexts},
+    {kTrackingCheck, kNoTwin,         &P::trackingOn,    Kind::Check},
+    {kTrackingEdit,  kTrackingSlider, &P::trackingValue, Kind::Float, -100, 100, 5},
+    {kTrackingPopup, kNoTwin,         &P::trackingMode,  Kind::Popup, kCharModeTexts},
+    {kScaleHCheck,   kNoTwin,         &P::scaleHOn,      Kind::Check},
+    {kScaleHEdit,    kScaleHSlider,   &P::scaleHValue,   Kind::Float, -200, 200, 5},
+    {kScaleHPopup,   kNoTwin,         &P::scaleHMode,    Kind::Popup, kScaleModeTexts},
+    {kScaleVCheck,   kNoTwin,         &P::scaleVOn,      Kind::Check},
+    {kScaleVEdit,    kScaleVSlider,   &P::scaleVValue,   Kind::Float, -200, 200, 5},
+    {kScaleVPopup,   kNoTwin,         &P::scaleVMode,    Kind::Popup, kScaleModeTexts},
+    {kReverseCheck,  kNoTwin,         &P::reverseOrder,  Kind::Check},
+    {kPulseEdit,     kPulseSlider,    &P::pulse,         Kind::Int,   1,    40,  5},
 };
 
-struct FloatRow {
-    int32_t edit;
-    int32_t slider;
-    float min;
-    float max;
-    float GlyphscatterParams::*value;
-};
-
-constexpr FloatRow kFloatRows[] = {
-    {kSizeEdit, kSizeSlider, -100.0f, 100.0f, &GlyphscatterParams::sizeValue},
-    {kShiftEdit, kShiftSlider, -100.0f, 100.0f, &GlyphscatterParams::shiftValue},
-    {kTrackingEdit, kTrackingSlider, -100.0f, 100.0f, &GlyphscatterParams::trackingValue},
-    {kScaleHEdit, kScaleHSlider, -200.0f, 200.0f, &GlyphscatterParams::scaleHValue},
-    {kScaleVEdit, kScaleVSlider, -200.0f, 200.0f, &GlyphscatterParams::scaleVValue},
-};
-
-struct CheckRow {
-    int32_t id;
-    int32_t GlyphscatterParams::*flag;
-};
-
-constexpr CheckRow kChecks[] = {
-    {kPreviewItem, &GlyphscatterParams::preview},   {kSizeCheck, &GlyphscatterParams::sizeOn},
-    {kShiftCheck, &GlyphscatterParams::shiftOn},    {kTrackingCheck, &GlyphscatterParams::trackingOn},
-    {kScaleHCheck, &GlyphscatterParams::scaleHOn},  {kScaleVCheck, &GlyphscatterParams::scaleVOn},
-    {kReverseCheck, &GlyphscatterParams::reverseOrder},
-};
-
-struct PopupRow {
-    int32_t id;
-    int32_t GlyphscatterParams::*mode;
-    bool scale;
-};
-
-constexpr PopupRow kPopups[] = {
-    {kSizePopup, &GlyphscatterParams::sizeMode, false},
-    {kShiftPopup, &GlyphscatterParams::shiftMode, false},
-    {kTrackingPopup, &GlyphscatterParams::trackingMode, false},
-    {kScaleHPopup, &GlyphscatterParams::scaleHMode, true},
-    {kScaleVPopup, &GlyphscatterParams::scaleVMode, true},
-};
-
-template <class T, size_t N>
-constexpr int32_t countOf(const T (&)[N]) {
-    return static_cast<int32_t>(N);
-}
-
-// Record -> items (values only; no notify proc runs).
-void showRecord(AdmDialogRef dialog, const GlyphscatterParams& p) {
-    for (const PopupRow& row : kPopups) selectPopup(dialog, row.id, p.*row.mode);
-    for (const CheckRow& row : kChecks) setCheck(dialog, row.id, p.*row.flag);
-    for (const FloatRow& row : kFloatRows) setFloatPair(dialog, row.edit, row.slider, p.*row.value);
-    setIntPair(dialog, kPulseEdit, kPulseSlider, p.pulse);
-}
-
-void mainNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
-    if (!p) return;
-    p->goMode = 0;
-    sAdmItem->defaultNotify(changed, notifier);
-    copyToTwin(changed, kTwins, countOf(kTwins));
-
-    for (const PopupRow& row : kPopups) p->*row.mode = readPopup(dialog, row.id);
-    for (const CheckRow& row : kChecks) p->*row.flag = getCheck(dialog, row.id);
-    for (const FloatRow& row : kFloatRows) p->*row.value = getFloat(dialog, row.edit);
-    p->pulse = getInt(dialog, kPulseEdit);
-    previewStep(dialog);
-}
-
-void resetNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    sAdmItem->defaultNotify(changed, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
-    if (!p) return;
-    kFilter.resetRecord(p);
-    showRecord(dialog, *p);
-    endOfInit(dialog, kSizeEdit);
-}
+constexpr ValueDialog<P> kDialog{
+    .items = kItems, .firstEdit = kSizeEdit, .randomise = kRandomiseButton, .reset = kResetButton};
 
 void openOptions(AdmItemRef changed, AdmNotifierRef notifier, const char* name, int32_t id,
                  AdmDialogInitProc init) {
@@ -145,29 +84,9 @@ void limitsNotify(AdmItemRef changed, AdmNotifierRef notifier) {
 }  // namespace
 
 ErrorCode initMainDialog(AdmDialogRef dialog) {
-    GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
-    if (!p) return kNoErr;
-    restoreBounds(dialog);
-
-    for (const PopupRow& row : kPopups) {
-        if (row.scale)
-            fillPopup(dialog, row.id, kScaleModeTexts, kScaleModeCount);
-        else
-            fillPopup(dialog, row.id, kCharModeTexts, kCharModeCount);
-    }
-    for (const FloatRow& row : kFloatRows) setupFloatPair(dialog, row.edit, row.slider, row.min, row.max, mainNotify);
-    setupIntPair(dialog, kPulseEdit, kPulseSlider, 1, 40, mainNotify);
-    sAdmItem->setPrecision(item(dialog, kPulseEdit), 5);
-    showRecord(dialog, *p);
-
-    for (const PopupRow& row : kPopups) sAdmItem->setNotifyProc(item(dialog, row.id), mainNotify);
-    for (const CheckRow& row : kChecks) sAdmItem->setNotifyProc(item(dialog, row.id), mainNotify);
-    sAdmItem->setNotifyProc(item(dialog, kRandomiseButton), mainNotify);
-    sAdmItem->setNotifyProc(item(dialog, kOkItem), okNotifyWithBounds);
-    sAdmItem->setNotifyProc(item(dialog, kResetButton), resetNotify);
+    if (!setUpDialog<kDialog>(dialog)) return kNoErr;
     sAdmItem->setNotifyProc(item(dialog, kFillStrokeButton), fillStrokeNotify);
     sAdmItem->setNotifyProc(item(dialog, kLimitsButton), limitsNotify);
-
     endOfInit(dialog, kSizeEdit);
     return kNoErr;
 }

@@ -12,27 +12,6 @@ namespace amb::glyphscatter {
 
 namespace {
 
-template <class T, size_t N>
-constexpr int32_t countOf(const T (&)[N]) {
-    return static_cast<int32_t>(N);
-}
-
-void storeBounds(AdmDialogRef dialog, int32_t* bounds, int32_t* saved) {
-    IntRect rect{};
-    sAdmDialog->getBoundsRect(dialog, &rect);
-    bounds[0] = rect.left;
-    bounds[1] = rect.top;
-    bounds[2] = rect.right;
-    bounds[3] = rect.bottom;
-    *saved = 1;
-}
-
-void placeAt(AdmDialogRef dialog, const int32_t* bounds, int32_t saved) {
-    if (!saved) return;
-    const IntRect rect{bounds[0], bounds[1], bounds[2], bounds[3]};
-    sAdmDialog->setBoundsRect(dialog, &rect);
-}
-
 // ---- Fill/Stroke Options ------------------------------------------------------
 
 // Popup texts, in id order.
@@ -86,12 +65,6 @@ const char* const kWeightModeTexts[kWeightModeCount] = {
 
 const char* const kColourModelTexts[kColourModelCount] = {" CMYK", " RGB", " Greyscale"};
 
-constexpr Twin kFillTwins[] = {
-    {105, 106, true}, {106, 105, true}, {107, 108, true}, {108, 107, true}, {109, 110, true}, {110, 109, true},
-    {111, 112, true}, {112, 111, true}, {115, 116, true}, {116, 115, true}, {117, 118, true}, {118, 117, true},
-    {119, 120, true}, {120, 119, true}, {121, 122, true}, {122, 121, true}, {125, 126, true}, {126, 125, true},
-};
-
 struct ModelLayout {
     int32_t rows;
     float min;
@@ -116,6 +89,33 @@ float* sideValues(GlyphscatterParams& p, bool stroke, int32_t model) {
 
 int32_t validModel(int32_t model) { return model >= 0 && model < kColourModelCount ? model : kModelCmyk; }
 
+using Kind = ValueKind;
+using P = GlyphscatterParams;
+
+// The channel rows are switched rows: the colour model chooses the values they
+// show and store, and their bounds.
+constexpr ValueItem<P> kFillItems[] = {
+    // item          twin                field            kind         min  max precision
+    {kModelPopup,    kNoTwin,            &P::colourModel, Kind::Popup, kColourModelTexts},
+    {kFillCheck,     kNoTwin,            &P::fillOn,      Kind::Check},
+    {kFillPopup,     kNoTwin,            &P::fillMode,    Kind::Popup, kFillModeTexts},
+    {kFillEdit[0],   kFillEdit[0] + 1,   nullptr,         Kind::Float, 0,   0,  5},
+    {kFillEdit[1],   kFillEdit[1] + 1,   nullptr,         Kind::Float, 0,   0,  5},
+    {kFillEdit[2],   kFillEdit[2] + 1,   nullptr,         Kind::Float, 0,   0,  5},
+    {kFillEdit[3],   kFillEdit[3] + 1,   nullptr,         Kind::Float, 0,   0,  5},
+    {kStrokeCheck,   kNoTwin,            &P::strokeOn,    Kind::Check},
+    {kStrokePopup,   kNoTwin,            &P::strokeMode,  Kind::Popup, kStrokeModeTexts},
+    {kStrokeEdit[0], kStrokeEdit[0] + 1, nullptr,         Kind::Float, 0,   0,  5},
+    {kStrokeEdit[1], kStrokeEdit[1] + 1, nullptr,         Kind::Float, 0,   0,  5},
+    {kStrokeEdit[2], kStrokeEdit[2] + 1, nullptr,         Kind::Float, 0,   0,  5},
+    {kStrokeEdit[3], kStrokeEdit[3] + 1, nullptr,         Kind::Float, 0,   0,  5},
+    {kWeightCheck,   kNoTwin,            &P::weightOn,    Kind::Check},
+    {kWeightPopup,   kNoTwin,            &P::weightMode,  Kind::Popup, kWeightModeTexts},
+    {kWeightEdit,    kWeightSlider,      &P::weightValue, Kind::Float, -50, 50, 5},
+};
+
+constexpr ValueDialog<P> kFillDialog{.items = kFillItems, .firstEdit = kFillEdit[0]};
+
 void optionsNotify(AdmItemRef changed, AdmNotifierRef notifier);
 
 void colourModelNotify(AdmItemRef changed, AdmNotifierRef notifier) {
@@ -127,6 +127,7 @@ void colourModelNotify(AdmItemRef changed, AdmNotifierRef notifier) {
     const int32_t model = validModel(p->colourModel);
     const ModelLayout& layout = kLayouts[model];
 
+    setUpSwitchedRows(dialog, kFillDialog, optionsNotify);
     for (int side = 0; side < 2; ++side) {
         const int32_t* edits = side ? kStrokeEdit : kFillEdit;
         const int32_t* labels = side ? kStrokeLabel : kFillLabel;
@@ -134,11 +135,6 @@ void colourModelNotify(AdmItemRef changed, AdmNotifierRef notifier) {
         for (int row = 0; row < 4; ++row) {
             const AdmItemRef edit = item(dialog, edits[row]);
             const AdmItemRef slider = item(dialog, edits[row] + 1);
-            sAdmItem->setUnits(edit, 0);
-            sAdmItem->setPrecision(edit, 5);
-            sAdmItem->setNotifyProc(edit, optionsNotify);
-            sAdmItem->setLargeIncrement(slider, 1.0f);
-            sAdmItem->setNotifyProc(slider, optionsNotify);
             const bool shown = row < layout.rows;
             if (shown) {
                 for (AdmItemRef it : {edit, slider}) {
@@ -155,144 +151,74 @@ void colourModelNotify(AdmItemRef changed, AdmNotifierRef notifier) {
 }
 
 void optionsNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
+    GlyphscatterParams* p = takeValues(changed, notifier, kFillDialog);
     if (!p) return;
-    p->goMode = 0;
-    sAdmItem->defaultNotify(changed, notifier);
-    copyToTwin(changed, kFillTwins, countOf(kFillTwins));
-
-    p->colourModel = readPopup(dialog, kModelPopup);
+    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
     const int32_t model = validModel(p->colourModel);
     for (int side = 0; side < 2; ++side) {
         const int32_t* edits = side ? kStrokeEdit : kFillEdit;
         float* values = sideValues(*p, side == 1, model);
         for (int row = 0; row < kLayouts[model].rows; ++row) values[row] = getFloat(dialog, edits[row]);
     }
-    p->fillMode = readPopup(dialog, kFillPopup);
-    p->strokeMode = readPopup(dialog, kStrokePopup);
-    p->weightMode = readPopup(dialog, kWeightPopup);
-    p->weightValue = getFloat(dialog, kWeightEdit);
-    p->weightOn = getCheck(dialog, kWeightCheck);
-    p->fillOn = getCheck(dialog, kFillCheck);
-    p->strokeOn = getCheck(dialog, kStrokeCheck);
     previewStep(dialog);
-    storeBounds(dialog, p->fillDialogBounds, &p->fillDialogBoundsSaved);
+    storePlace(dialog, p->fillDialogBounds, &p->fillDialogBoundsSaved);
 }
 
 // ---- Min/Max + Additions --------------------------------------------------------
 
-struct LimitRow {
-    int32_t edit;
-    int32_t slider;
-    float min;
-    float max;
-    float GlyphscatterParams::*value;
+constexpr ValueItem<P> kLimitItems[] = {
+    // item, twin  field                   kind         min   max   precision
+    {202, 204,     &P::sizeMin,            Kind::Float, 3,    300,  5},
+    {203, 205,     &P::sizeMax,            Kind::Float, 3,    300,  5},
+    {206, 208,     &P::shiftMin,           Kind::Float, -100, 100,  5},
+    {207, 209,     &P::shiftMax,           Kind::Float, -100, 100,  5},
+    {210, 212,     &P::trackingMin,        Kind::Float, -100, 100,  5},
+    {211, 213,     &P::trackingMax,        Kind::Float, -100, 100,  5},
+    {214, 216,     &P::scaleHMin,          Kind::Float, 1,    1000, 5},
+    {215, 217,     &P::scaleHMax,          Kind::Float, 1,    1000, 5},
+    {218, 220,     &P::scaleVMin,          Kind::Float, 1,    1000, 5},
+    {219, 221,     &P::scaleVMax,          Kind::Float, 1,    1000, 5},
+    {222, kNoTwin, &P::addCurrentSize,     Kind::Check},
+    {223, kNoTwin, &P::addCurrentShift,    Kind::Check},
+    {224, kNoTwin, &P::addCurrentTracking, Kind::Check},
+    {225, kNoTwin, &P::addCurrentScaleH,   Kind::Check},
+    {226, kNoTwin, &P::addCurrentScaleV,   Kind::Check},
 };
 
-constexpr LimitRow kLimitRows[] = {
-    {202, 204, 3.0f, 300.0f, &GlyphscatterParams::sizeMin},
-    {203, 205, 3.0f, 300.0f, &GlyphscatterParams::sizeMax},
-    {206, 208, -100.0f, 100.0f, &GlyphscatterParams::shiftMin},
-    {207, 209, -100.0f, 100.0f, &GlyphscatterParams::shiftMax},
-    {210, 212, -100.0f, 100.0f, &GlyphscatterParams::trackingMin},
-    {211, 213, -100.0f, 100.0f, &GlyphscatterParams::trackingMax},
-    {214, 216, 1.0f, 1000.0f, &GlyphscatterParams::scaleHMin},
-    {215, 217, 1.0f, 1000.0f, &GlyphscatterParams::scaleHMax},
-    {218, 220, 1.0f, 1000.0f, &GlyphscatterParams::scaleVMin},
-    {219, 221, 1.0f, 1000.0f, &GlyphscatterParams::scaleVMax},
-};
-
-constexpr Twin kLimitTwins[] = {
-    {202, 204, true}, {204, 202, true}, {203, 205, true}, {205, 203, true}, {206, 208, true},
-    {208, 206, true}, {207, 209, true}, {209, 207, true}, {210, 212, true}, {212, 210, true},
-    {211, 213, true}, {213, 211, true}, {214, 216, true}, {216, 214, true}, {215, 217, true},
-    {217, 215, true}, {218, 220, true}, {220, 218, true}, {219, 221, true}, {221, 219, true},
-};
-
-struct AddRow {
-    int32_t id;
-    int32_t GlyphscatterParams::*flag;
-};
-
-constexpr AddRow kAddRows[] = {
-    {222, &GlyphscatterParams::addCurrentSize},     {223, &GlyphscatterParams::addCurrentShift},
-    {224, &GlyphscatterParams::addCurrentTracking}, {225, &GlyphscatterParams::addCurrentScaleH},
-    {226, &GlyphscatterParams::addCurrentScaleV},
-};
+constexpr ValueDialog<P> kLimitsDialog{.items = kLimitItems, .firstEdit = 202};
 
 void limitsNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
+    GlyphscatterParams* p = takeValues(changed, notifier, kLimitsDialog);
     if (!p) return;
-    p->goMode = 0;
-    sAdmItem->defaultNotify(changed, notifier);
-    copyToTwin(changed, kLimitTwins, countOf(kLimitTwins));
-    for (const LimitRow& row : kLimitRows) p->*row.value = getFloat(dialog, row.edit);
-    for (const AddRow& row : kAddRows) p->*row.flag = getCheck(dialog, row.id);
+    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
     previewStep(dialog);
-    storeBounds(dialog, p->limitsDialogBounds, &p->limitsDialogBoundsSaved);
+    storePlace(dialog, p->limitsDialogBounds, &p->limitsDialogBoundsSaved);
 }
 
 }  // namespace
 
+// Neither option dialog sends a notification at the end of its init: opening
+// one runs no preview.
 ErrorCode initFillDialog(AdmDialogRef dialog) {
     GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
     if (!p) return kNoErr;
-    placeAt(dialog, p->fillDialogBounds, p->fillDialogBoundsSaved);
-
+    restorePlace(dialog, p->fillDialogBounds, p->fillDialogBoundsSaved);
+    setUpValues(dialog, kFillDialog, optionsNotify);
+    writeValues(dialog, kFillDialog, *p);
+    // The model popup lays out the channel rows and loads their values.
     sAdmItem->setNotifyProc(item(dialog, kModelPopup), colourModelNotify);
-    fillPopup(dialog, kModelPopup, kColourModelTexts, kColourModelCount);
-    selectPopup(dialog, kModelPopup, p->colourModel);
-
-    const struct {
-        int32_t id;
-        const char* const* texts;
-        int32_t mode;
-    } popups[] = {{kFillPopup, kFillModeTexts, p->fillMode},
-                  {kStrokePopup, kStrokeModeTexts, p->strokeMode},
-                  {kWeightPopup, kWeightModeTexts, p->weightMode}};
-    for (const auto& popup : popups) {
-        sAdmItem->setNotifyProc(item(dialog, popup.id), optionsNotify);
-        fillPopup(dialog, popup.id, popup.texts, kPaintModeCount);
-        selectPopup(dialog, popup.id, popup.mode);
-    }
-
     sAdmItem->sendNotify(item(dialog, kModelPopup), kUserChangedNotifier);
-
-    const struct {
-        int32_t id;
-        int32_t value;
-    } checks[] = {{kFillCheck, p->fillOn}, {kStrokeCheck, p->strokeOn}, {kWeightCheck, p->weightOn}};
-    for (const auto& check : checks) {
-        setCheck(dialog, check.id, check.value);
-        sAdmItem->setNotifyProc(item(dialog, check.id), optionsNotify);
-    }
-
-    setupFloatPair(dialog, kWeightEdit, kWeightSlider, -50.0f, 50.0f, optionsNotify);
-    setFloatPair(dialog, kWeightEdit, kWeightSlider, p->weightValue);
-
-    const AdmItemRef first = item(dialog, kFillEdit[0]);
-    sAdmItem->activate(first, 1);
-    sAdmItem->selectAll(first);
+    focus(dialog, kFillDialog.firstEdit);
     return kNoErr;
 }
 
 ErrorCode initLimitsDialog(AdmDialogRef dialog) {
     GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
     if (!p) return kNoErr;
-    placeAt(dialog, p->limitsDialogBounds, p->limitsDialogBoundsSaved);
-    for (const LimitRow& row : kLimitRows) {
-        setupFloatPair(dialog, row.edit, row.slider, row.min, row.max, limitsNotify);
-        setFloatPair(dialog, row.edit, row.slider, p->*row.value);
-    }
-    for (const AddRow& row : kAddRows) {
-        setCheck(dialog, row.id, p->*row.flag);
-        sAdmItem->setNotifyProc(item(dialog, row.id), limitsNotify);
-    }
-    const AdmItemRef first = item(dialog, kLimitRows[0].edit);
-    sAdmItem->activate(first, 1);
-    sAdmItem->selectAll(first);
+    restorePlace(dialog, p->limitsDialogBounds, p->limitsDialogBoundsSaved);
+    setUpValues(dialog, kLimitsDialog, limitsNotify);
+    writeValues(dialog, kLimitsDialog, *p);
+    focus(dialog, kLimitsDialog.firstEdit);
     return kNoErr;
 }
 

@@ -8,12 +8,13 @@ AdmItemRef item(AdmDialogRef dialog, int32_t id) { return sAdmDialog->getItem(di
 
 namespace {
 
-// The bounds, precision and step of a pair, in the order the toolkit expects
-// them: the edit field's units, bounds, precision and notifier, then the
-// slider's bounds, notifier and step.
+// A pair in the order the toolkit expects: the edit field's units, bounds,
+// precision and notifier, then the slider's bounds, notifier and step. A pair
+// with min = max is left without bounds.
 void setUpPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool isFloat, float min, float max,
                int32_t precision, SliderStep step, AdmItemNotifyProc notify) {
     const auto bound = [&](AdmItemRef it) {
+        if (min == max) return;
         if (isFloat) {
             sAdmItem->setMinFloatValue(it, min);
             sAdmItem->setMaxFloatValue(it, max);
@@ -162,31 +163,38 @@ void previewStep(AdmDialogRef dialog) {
 
 void defaultOnlyNotify(AdmItemRef item, AdmNotifierRef notifier) { sAdmItem->defaultNotify(item, notifier); }
 
+void storePlace(AdmDialogRef dialog, int32_t* bounds, int32_t* saved) {
+    IntRect rect{};
+    sAdmDialog->getBoundsRect(dialog, &rect);
+    bounds[0] = rect.left;
+    bounds[1] = rect.top;
+    bounds[2] = rect.right;
+    bounds[3] = rect.bottom;
+    *saved = 1;
+}
+
+void restorePlace(AdmDialogRef dialog, const int32_t* bounds, int32_t saved) {
+    if (saved != 1) return;
+    const IntRect rect{bounds[0], bounds[1], bounds[2], bounds[3]};
+    sAdmDialog->setBoundsRect(dialog, &rect);
+}
+
 void okNotifyWithBounds(AdmItemRef okItem, AdmNotifierRef notifier) {
     sAdmItem->defaultNotify(okItem, notifier);
     const AdmDialogRef dialog = sAdmItem->getDialog(okItem);
     const MdHandle handle = dialogRecordHandle(dialog);
     if (!handle || !*handle || kFilter.fields.dialogBounds < 0 || kFilter.fields.dialogBoundsSaved < 0) return;
-    IntRect rect{};
-    sAdmDialog->getBoundsRect(dialog, &rect);
     void* record = *handle;
-    cycleField(record, kFilter.fields.dialogBounds) = rect.left;
-    cycleField(record, kFilter.fields.dialogBounds + 4) = rect.top;
-    cycleField(record, kFilter.fields.dialogBounds + 8) = rect.right;
-    cycleField(record, kFilter.fields.dialogBounds + 12) = rect.bottom;
-    cycleField(record, kFilter.fields.dialogBoundsSaved) = 1;
+    storePlace(dialog, &cycleField(record, kFilter.fields.dialogBounds),
+               &cycleField(record, kFilter.fields.dialogBoundsSaved));
 }
 
 void restoreBounds(AdmDialogRef dialog) {
     const MdHandle handle = dialogRecordHandle(dialog);
     if (!handle || !*handle || kFilter.fields.dialogBounds < 0 || kFilter.fields.dialogBoundsSaved < 0) return;
     void* record = *handle;
-    if (cycleField(record, kFilter.fields.dialogBoundsSaved) != 1) return;
-    const IntRect rect{cycleField(record, kFilter.fields.dialogBounds),
-                       cycleField(record, kFilter.fields.dialogBounds + 4),
-                       cycleField(record, kFilter.fields.dialogBounds + 8),
-                       cycleField(record, kFilter.fields.dialogBounds + 12)};
-    sAdmDialog->setBoundsRect(dialog, &rect);
+    restorePlace(dialog, &cycleField(record, kFilter.fields.dialogBounds),
+                 cycleField(record, kFilter.fields.dialogBoundsSaved));
 }
 
 void focus(AdmDialogRef dialog, int32_t editId) {

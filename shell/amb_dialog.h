@@ -84,9 +84,11 @@ struct ValueControl {
     const char* const* texts;  // a popup's entries
 };
 
-// The 32-bit record field a value item shows; null for a row whose value the
-// module places and stores itself (rows that a popup switches between fields):
-// the shell then only keeps its twins equal.
+// The 32-bit record field a value item shows. A row without one is a switched
+// row: a popup chooses which field it shows (a colour channel, a slot), and the
+// module places and stores its value; the shell sets it up when asked
+// (setUpSwitchedRows) and keeps its twins equal. A switched row with no range
+// (min = max) gets no bounds: the module sets them as it shows the row.
 template <class Record>
 struct RecordField {
     constexpr RecordField(std::nullptr_t) {}
@@ -155,8 +157,9 @@ struct ValueDialog {
     SliderStep step = SliderStep::Large;
 };
 
-// One value item. setUpControl: bounds, precision and the slider's step of a
-// pair, the entries of a popup, and the notifier on the item and its twin.
+// One value item. setUpControl: units, bounds (where the row has a range),
+// precision and the slider's step of a pair, the entries of a popup, and the
+// notifier on the item and its twin.
 void setUpControl(AdmDialogRef dialog, const ValueControl& control, SliderStep step, AdmItemNotifyProc notify);
 void writeControl(AdmDialogRef dialog, const ValueControl& control, int32_t value);  // Int, Check, Popup
 void writeControl(AdmDialogRef dialog, const ValueControl& control, float value);    // Float
@@ -170,6 +173,13 @@ template <class Record>
 void setUpValues(AdmDialogRef dialog, const ValueDialog<Record>& d, AdmItemNotifyProc notify) {
     for (const ValueItem<Record>& v : d.items)
         if (v.stored()) setUpControl(dialog, v.control(), d.step, notify);
+}
+
+// Sets up the switched rows, in table order.
+template <class Record>
+void setUpSwitchedRows(AdmDialogRef dialog, const ValueDialog<Record>& d, AdmItemNotifyProc notify) {
+    for (const ValueItem<Record>& v : d.items)
+        if (!v.stored()) setUpControl(dialog, v.control(), d.step, notify);
 }
 
 // Record to controls: both halves of every pair, check boxes, popups' choices.
@@ -218,6 +228,12 @@ Record* takeValues(AdmItemRef changed, AdmNotifierRef notifier, const ValueDialo
     readValues(dialog, d, *p);
     return p;
 }
+
+// A dialog's remembered place: four int32 (left, top, right, bottom) and the
+// flag set once they hold a place. restorePlace moves the dialog there when
+// the flag is set.
+void storePlace(AdmDialogRef dialog, int32_t* bounds, int32_t* saved);
+void restorePlace(AdmDialogRef dialog, const int32_t* bounds, int32_t saved);
 
 // Notify procs.
 void defaultOnlyNotify(AdmItemRef item, AdmNotifierRef notifier);
