@@ -3,8 +3,6 @@
 // Additions (16300). Neither has a Cancel; every change goes into the record at
 // once and each remembers its place after every change. Their items are in
 // glyphscatter.h.
-#include <initializer_list>
-
 #include "glyphscatter/glyphscatter.h"
 #include "shell/amb_dialog.h"
 
@@ -133,19 +131,9 @@ void colourModelNotify(AdmItemRef changed, AdmNotifierRef notifier) {
         const int32_t* labels = side ? kStrokeLabel : kFillLabel;
         const float* values = sideValues(*p, side == 1, model);
         for (int row = 0; row < 4; ++row) {
-            const AdmItemRef edit = item(dialog, edits[row]);
-            const AdmItemRef slider = item(dialog, edits[row] + 1);
             const bool shown = row < layout.rows;
-            if (shown) {
-                for (AdmItemRef it : {edit, slider}) {
-                    sAdmItem->setMinFloatValue(it, layout.min);
-                    sAdmItem->setMaxFloatValue(it, layout.max);
-                    sAdmItem->setFloatValue(it, values[row]);
-                }
-            }
             sAdmItem->setText(item(dialog, labels[row]), layout.labels[row]);
-            sAdmItem->show(edit, shown);
-            sAdmItem->show(slider, shown);
+            showPair(dialog, edits[row], edits[row] + 1, shown, layout.min, layout.max, shown ? values[row] : 0.0f);
         }
     }
 }

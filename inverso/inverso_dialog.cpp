@@ -5,7 +5,6 @@
 
 #include "inverso/inverso.h"
 #include "shell/amb_dialog.h"
-#include "shell/amb_shell.h"
 
 namespace amb::inverso {
 namespace {
@@ -37,46 +36,41 @@ const ChannelLook kLooks[6] = {
     {"Active Stroke (Greyscale)", {"Greyscale", "", "", ""}, 100.0f},
 };
 
-const Twin kTwins[] = {
-    {7, 8, true}, {8, 7, true}, {9, 10, true}, {10, 9, true},
-    {11, 12, true}, {12, 11, true}, {13, 14, true}, {14, 13, true},
-};
-
 constexpr int32_t rowEdit(int32_t r) { return kFirstRowEdit + 2 * r; }
 constexpr int32_t rowSlider(int32_t r) { return kFirstRowEdit + 2 * r + 1; }
+
+using Kind = ValueKind;
+using P = InversoParams;
+
+// The active box and the level rows are switched rows: the channel popup
+// chooses the fields they show and store, and the rows' bounds. The mode
+// popup, filled once, is read and shown by the channel too.
+constexpr ValueItem<P> kItems[] = {
+    // item         twin          field        kind         minmaxprecision
+    {kPreviewItem,  kNoTwin,      &P::preview, Kind::Check},
+    {kChannelPopup, kNoTwin,      &P::channel, Kind::Popup, kChannelTexts},
+    {kActiveCheck,  kNoTwin,      nullptr,     Kind::Check},
+    {rowEdit(0),    rowSlider(0), nullptr,     Kind::Float, 0, 0, 5},
+    {rowEdit(1),    rowSlider(1), nullptr,     Kind::Float, 0, 0, 5},
+    {rowEdit(2),    rowSlider(2), nullptr,     Kind::Float, 0, 0, 5},
+    {rowEdit(3),    rowSlider(3), nullptr,     Kind::Float, 0, 0, 5},
+};
+
+constexpr ValueDialog<P> kDialog{.items = kItems, .firstEdit = kFirstRowEdit};
 
 bool isSettingsChannel(int32_t channel) { return channel >= kCmykFill && channel <= kGreyStroke; }
 
 void valuesChanged(AdmItemRef notified, AdmNotifierRef notifier) {
-    sAdmItem->defaultNotify(notified, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(notified);
-    InversoParams* p = dialogRecord<InversoParams>(dialog);
+    InversoParams* p = takeValues(notified, notifier, kDialog);
     if (!p) return;
-    p->goMode = 0;
-    p->channel = readPopup(dialog, kChannelPopup);
-    const bool settings = isSettingsChannel(p->channel);
-    if (settings) *channelView(*p, p->channel).mode = readPopup(dialog, kModePopup);
-    copyToTwin(notified, kTwins, static_cast<int32_t>(sizeof kTwins / sizeof kTwins[0]));
-    p->preview = getCheck(dialog, kPreviewItem);
-    if (settings) {
+    const AdmDialogRef dialog = sAdmItem->getDialog(notified);
+    if (isSettingsChannel(p->channel)) {
         const ChannelView v = channelView(*p, p->channel);
+        *v.mode = readPopup(dialog, kModePopup);
         *v.active = getCheck(dialog, kActiveCheck);
         for (int32_t r = 0; r < v.levelCount; ++r) v.levels[r] = getFloat(dialog, rowEdit(r));
     }
     previewStep(dialog);
-}
-
-void attachRowNotifiers(AdmDialogRef dialog) {
-    for (int32_t r = 0; r < kRowCount; ++r) {
-        const AdmItemRef edit = item(dialog, rowEdit(r));
-        sAdmItem->setUnits(edit, 0);
-        sAdmItem->setPrecision(edit, 5);
-        sAdmItem->setNotifyProc(edit, valuesChanged);
-        const AdmItemRef slider = item(dialog, rowSlider(r));
-        sAdmItem->setLargeIncrement(slider, 1.0f);
-        sAdmItem->setNotifyProc(slider, valuesChanged);
-    }
-    sAdmItem->setNotifyProc(item(dialog, kActiveCheck), valuesChanged);
 }
 
 // Shows channel 0 to 5: its mode, active flag, rows with their bounds and labels.
@@ -86,18 +80,8 @@ void showChannel(AdmDialogRef dialog, InversoParams& p, int32_t channel) {
     selectPopup(dialog, kModePopup, *v.mode);
     setCheck(dialog, kActiveCheck, *v.active);
     for (int32_t r = 0; r < kRowCount; ++r) {
-        const AdmItemRef edit = item(dialog, rowEdit(r));
-        const AdmItemRef slider = item(dialog, rowSlider(r));
         const bool shown = r < v.levelCount;
-        if (shown) {
-            for (AdmItemRef half : {edit, slider}) {
-                sAdmItem->setMinFloatValue(half, 0.0f);
-                sAdmItem->setMaxFloatValue(half, look.max);
-                sAdmItem->setFloatValue(half, v.levels[r]);
-            }
-        }
-        sAdmItem->show(edit, shown);
-        sAdmItem->show(slider, shown);
+        showPair(dialog, rowEdit(r), rowSlider(r), shown, 0.0f, look.max, shown ? v.levels[r] : 0.0f);
         sAdmItem->setText(item(dialog, kFirstLabel + r), look.labels[r]);
     }
     sAdmItem->setText(item(dialog, kActiveCheck), look.activeText);
@@ -111,7 +95,7 @@ void channelChanged(AdmItemRef notified, AdmNotifierRef) {
     if (!p) return;
     p->channel = readPopup(dialog, kChannelPopup);
     if (isSettingsChannel(p->channel)) showChannel(dialog, *p, p->channel);
-    attachRowNotifiers(dialog);
+    setUpSwitchedRows(dialog, kDialog, valuesChanged);
 }
 
 void resetPressed(AdmItemRef notified, AdmNotifierRef notifier) {
@@ -119,10 +103,9 @@ void resetPressed(AdmItemRef notified, AdmNotifierRef notifier) {
     const AdmDialogRef dialog = sAdmItem->getDialog(notified);
     InversoParams* p = dialogRecord<InversoParams>(dialog);
     if (!p) return;
-    writeDefaults(*p);
-    selectPopup(dialog, kChannelPopup, kCmykFill);
+    kFilter.resetRecord(p);
+    writeValues(dialog, kDialog, *p);
     selectPopup(dialog, kModePopup, p->fillCmykMode);
-    setCheck(dialog, kPreviewItem, p->preview);
     setCheck(dialog, kActiveCheck, p->fillCmykActive);
     // The rows keep the bounds of the channel shown before.
     for (int32_t r = 0; r < kRowCount; ++r) {
@@ -140,24 +123,12 @@ void resetPressed(AdmItemRef notified, AdmNotifierRef notifier) {
 }  // namespace
 
 ErrorCode initDialog(AdmDialogRef dialog) {
-    InversoParams* p = dialogRecord<InversoParams>(dialog);
-    if (!p) return kNoErr;
-    restoreBounds(dialog);
-
+    if (!setUpDialog<kDialog>(dialog, valuesChanged)) return kNoErr;
     sAdmItem->setNotifyProc(item(dialog, kChannelPopup), channelChanged);
-    fillPopup(dialog, kChannelPopup, kChannelTexts, kChannelCount);
-    selectPopup(dialog, kChannelPopup, p->channel);
-
     sAdmItem->setNotifyProc(item(dialog, kModePopup), valuesChanged);
     fillPopup(dialog, kModePopup, kModeTexts, kModeCount);
-
     sAdmItem->sendNotify(item(dialog, kChannelPopup), kUserChangedNotifier);
-
-    setCheck(dialog, kPreviewItem, p->preview);
-    sAdmItem->setNotifyProc(item(dialog, kPreviewItem), valuesChanged);
-    sAdmItem->setNotifyProc(item(dialog, kOkItem), okNotifyWithBounds);
     sAdmItem->setNotifyProc(item(dialog, kResetButton), resetPressed);
-
     endOfInit(dialog, kFirstRowEdit);
     return kNoErr;
 }

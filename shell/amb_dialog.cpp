@@ -147,6 +147,18 @@ bool copyControlToTwin(AdmDialogRef dialog, AdmItemRef notified, const ValueCont
     return true;
 }
 
+void showPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool shown, float min, float max, float value) {
+    const AdmItemRef halves[] = {item(dialog, editId), item(dialog, sliderId)};
+    if (shown) {
+        for (AdmItemRef half : halves) {
+            sAdmItem->setMinFloatValue(half, min);
+            sAdmItem->setMaxFloatValue(half, max);
+            sAdmItem->setFloatValue(half, value);
+        }
+    }
+    for (AdmItemRef half : halves) sAdmItem->show(half, shown);
+}
+
 void previewStep(AdmDialogRef dialog) {
     const MdHandle handle = dialogRecordHandle(dialog);
     if (!handle || !*handle) return;

@@ -235,6 +235,10 @@ Record* takeValues(AdmItemRef changed, AdmNotifierRef notifier, const ValueDialo
 void storePlace(AdmDialogRef dialog, int32_t* bounds, int32_t* saved);
 void restorePlace(AdmDialogRef dialog, const int32_t* bounds, int32_t saved);
 
+// Shows a switched pair with its bounds and value, or hides both halves, which
+// keep what they hold.
+void showPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool shown, float min, float max, float value);
+
 // Notify procs.
 void defaultOnlyNotify(AdmItemRef item, AdmNotifierRef notifier);
 void okNotifyWithBounds(AdmItemRef item, AdmNotifierRef notifier);  // item 1; stores the place where the record keeps one
@@ -268,19 +272,20 @@ void resetPressed(AdmItemRef button, AdmNotifierRef notifier) {
     endOfInit(dialog, Dialog.firstEdit);
 }
 
-// Init up to its last step: the remembered place, every value item set up and
-// filled from the record, OK, Randomise and Reset. Returns the record, null
-// when the dialog carries none; the caller attaches its own procs and ends
-// with endOfInit.
+// Init up to its last step: the remembered place, every stored value item set
+// up with the values-changed notifier (the shell's, or the dialog's own when it
+// has rows of its own) and filled from the record, OK, Randomise and Reset.
+// Returns the record, null when the dialog carries none; the caller attaches
+// its own procs and ends with endOfInit.
 template <const auto& Dialog>
-auto* setUpDialog(AdmDialogRef dialog) {
+auto* setUpDialog(AdmDialogRef dialog, AdmItemNotifyProc notify = valuesChanged<Dialog>) {
     auto* p = dialogRecord<RecordOf<Dialog>>(dialog);
     if (!p) return p;
     restoreBounds(dialog);
-    setUpValues(dialog, Dialog, valuesChanged<Dialog>);
+    setUpValues(dialog, Dialog, notify);
     writeValues(dialog, Dialog, *p);
     sAdmItem->setNotifyProc(item(dialog, kOkItem), okNotifyWithBounds);
-    if (Dialog.randomise) sAdmItem->setNotifyProc(item(dialog, Dialog.randomise), valuesChanged<Dialog>);
+    if (Dialog.randomise) sAdmItem->setNotifyProc(item(dialog, Dialog.randomise), notify);
     if (Dialog.reset) sAdmItem->setNotifyProc(item(dialog, Dialog.reset), resetPressed<Dialog>);
     return p;
 }
