@@ -46,7 +46,7 @@ using P = InversoParams;
 // chooses the fields they show and store, and the rows' bounds. The mode
 // popup, filled once, is read and shown by the channel too.
 constexpr ValueItem<P> kItems[] = {
-    // item         twin          field        kind         minmaxprecision
+    // item         twin          field        kind         min, max, precision
     {kPreviewItem,  kNoTwin,      &P::preview, Kind::Check},
     {kChannelPopup, kNoTwin,      &P::channel, Kind::Popup, kChannelTexts},
     {kActiveCheck,  kNoTwin,      nullptr,     Kind::Check},
