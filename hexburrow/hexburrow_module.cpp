@@ -52,8 +52,8 @@ ErrorCode initRecord(void* record, const FilterMessage* message) {
     return kNoErr;
 }
 
-// Reset is the dialog's own (it reads the page again); this serves callers that
-// have no host at hand and keeps the last centre.
+// Reset's defaults keep the last centre: the dialog's Reset then reads the page
+// again for it.
 void resetRecord(void* record) {
     auto* p = static_cast<HexburrowParams*>(record);
     const float cx = p->centreX;

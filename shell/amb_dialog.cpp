@@ -39,17 +39,6 @@ void setUpPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool isFlo
 
 }  // namespace
 
-void setupIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t min, int32_t max,
-                  AdmItemNotifyProc notify) {
-    setUpPair(dialog, editId, sliderId, false, static_cast<float>(min), static_cast<float>(max), kDefaultPrecision,
-              SliderStep::Large, notify);
-}
-
-void setupFloatPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, float min, float max,
-                    AdmItemNotifyProc notify) {
-    setUpPair(dialog, editId, sliderId, true, min, max, 5, SliderStep::Large, notify);
-}
-
 void setIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t value) {
     sAdmItem->setIntValue(item(dialog, editId), value);
     sAdmItem->setIntValue(item(dialog, sliderId), value);
@@ -82,19 +71,6 @@ void selectPopup(AdmDialogRef dialog, int32_t id, int32_t value) {
 int32_t readPopup(AdmDialogRef dialog, int32_t id) {
     const AdmListRef list = sAdmItem->getList(item(dialog, id));
     return sAdmEntry->getID(sAdmList->getActiveEntry(list));
-}
-
-void copyToTwin(AdmItemRef notified, const Twin* twins, int32_t count) {
-    const AdmDialogRef dialog = sAdmItem->getDialog(notified);
-    for (int32_t i = 0; i < count; ++i) {
-        if (item(dialog, twins[i].item) != notified) continue;
-        const AdmItemRef twin = item(dialog, twins[i].twin);
-        if (twins[i].isFloat)
-            sAdmItem->setFloatValue(twin, sAdmItem->getFloatValue(notified));
-        else
-            sAdmItem->setIntValue(twin, sAdmItem->getIntValue(notified));
-        return;
-    }
 }
 
 void setUpControl(AdmDialogRef dialog, const ValueControl& c, SliderStep step, AdmItemNotifyProc notify) {
@@ -172,8 +148,6 @@ void previewStep(AdmDialogRef dialog) {
         cycleField(record, kFilter.fields.previewApplied) = 0;
     }
 }
-
-void defaultOnlyNotify(AdmItemRef item, AdmNotifierRef notifier) { sAdmItem->defaultNotify(item, notifier); }
 
 void storePlace(AdmDialogRef dialog, int32_t* bounds, int32_t* saved) {
     IntRect rect{};

@@ -30,10 +30,6 @@ Record* dialogRecord(AdmDialogRef dialog) {
 }
 AdmItemRef item(AdmDialogRef dialog, int32_t id);
 
-void setupIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t min, int32_t max,
-                  AdmItemNotifyProc notify);
-void setupFloatPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, float min, float max,
-                    AdmItemNotifyProc notify);
 void setIntPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, int32_t value);
 void setFloatPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, float value);
 int32_t getInt(AdmDialogRef dialog, int32_t id);
@@ -45,15 +41,6 @@ Boolean32 getCheck(AdmDialogRef dialog, int32_t id);
 void fillPopup(AdmDialogRef dialog, int32_t id, const char* const* texts, int32_t count);
 void selectPopup(AdmDialogRef dialog, int32_t id, int32_t value);
 int32_t readPopup(AdmDialogRef dialog, int32_t id);
-
-// One value item and its twin, tried in table order by copyToTwin: the first
-// entry whose `item` is the notified item copies its value to `twin`.
-struct Twin {
-    int32_t item;
-    int32_t twin;
-    bool isFloat;
-};
-void copyToTwin(AdmItemRef notified, const Twin* twins, int32_t count);
 
 // ---- Value items --------------------------------------------------------------------
 
@@ -144,6 +131,11 @@ template <class Record>
 using ResetRule = void (*)(Record& record);
 template <class Record>
 void defaultsOnly(Record&) {}
+// Reset's showing of a dialog's switched rows, after the table's items.
+template <class Record>
+using ShowSwitched = void (*)(AdmDialogRef dialog, const Record& record);
+template <class Record>
+void noSwitchedRows(AdmDialogRef, const Record&) {}
 
 // A dialog's value items and the few facts the shared patterns need beside them.
 template <class Record>
@@ -154,6 +146,7 @@ struct ValueDialog {
     int32_t randomise = 0;  // a button that only runs the values-changed notifier; 0: none
     int32_t reset = 0;      // the Reset button; 0: none
     ResetRule<Record> resetRule = defaultsOnly<Record>;
+    ShowSwitched<Record> showSwitched = noSwitchedRows<Record>;
     SliderStep step = SliderStep::Large;
 };
 
@@ -240,7 +233,6 @@ void restorePlace(AdmDialogRef dialog, const int32_t* bounds, int32_t saved);
 void showPair(AdmDialogRef dialog, int32_t editId, int32_t sliderId, bool shown, float min, float max, float value);
 
 // Notify procs.
-void defaultOnlyNotify(AdmItemRef item, AdmNotifierRef notifier);
 void okNotifyWithBounds(AdmItemRef item, AdmNotifierRef notifier);  // item 1; stores the place where the record keeps one
 void restoreBounds(AdmDialogRef dialog);                            // first step of an init; no-op without a place
 
@@ -258,8 +250,8 @@ void valuesChanged(AdmItemRef changed, AdmNotifierRef notifier) {
     if (takeValues(changed, notifier, Dialog)) previewStep(sAdmItem->getDialog(changed));
 }
 
-// Reset: the record's defaults and the dialog's own rule, every value item from
-// the record, then the end-of-init steps.
+// Reset: the record's defaults and the dialog's own rule, every value item and
+// the switched rows from the record, then the end-of-init steps.
 template <const auto& Dialog>
 void resetPressed(AdmItemRef button, AdmNotifierRef notifier) {
     sAdmItem->defaultNotify(button, notifier);
@@ -269,6 +261,7 @@ void resetPressed(AdmItemRef button, AdmNotifierRef notifier) {
     kFilter.resetRecord(p);
     Dialog.resetRule(*p);
     writeValues(dialog, Dialog, *p);
+    Dialog.showSwitched(dialog, *p);
     endOfInit(dialog, Dialog.firstEdit);
 }
 
