@@ -63,22 +63,12 @@ constexpr ValueItem<P> kItems[] = {
 constexpr ValueDialog<P> kDialog{
     .items = kItems, .firstEdit = kSizeEdit, .randomise = kRandomiseButton, .reset = kResetButton};
 
-void openOptions(AdmItemRef changed, AdmNotifierRef notifier, const char* name, int32_t id,
-                 AdmDialogInitProc init) {
-    sAdmItem->defaultNotify(changed, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(changed);
-    MdHandle record = dialogRecordHandle(dialog);
-    GlyphscatterParams* p = recordFrom<GlyphscatterParams>(record);
-    if (!p) return;
-    sAdmDialog->modal(static_cast<PluginRef>(p->pluginRef), name, id, 0, init, record);
+void fillStrokeNotify(AdmItemRef button, AdmNotifierRef notifier) {
+    openNested(button, notifier, &P::pluginRef, kFillDialogName, kFillDialogId, initFillDialog);
 }
 
-void fillStrokeNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    openOptions(changed, notifier, kFillDialogName, kFillDialogId, initFillDialog);
-}
-
-void limitsNotify(AdmItemRef changed, AdmNotifierRef notifier) {
-    openOptions(changed, notifier, kLimitsDialogName, kLimitsDialogId, initLimitsDialog);
+void limitsNotify(AdmItemRef button, AdmNotifierRef notifier) {
+    openNested(button, notifier, &P::pluginRef, kLimitsDialogName, kLimitsDialogId, initLimitsDialog);
 }
 
 }  // namespace

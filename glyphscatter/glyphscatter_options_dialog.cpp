@@ -204,9 +204,7 @@ ErrorCode initLimitsDialog(AdmDialogRef dialog) {
     GlyphscatterParams* p = dialogRecord<GlyphscatterParams>(dialog);
     if (!p) return kNoErr;
     restorePlace(dialog, p->limitsDialogBounds, p->limitsDialogBoundsSaved);
-    setUpValues(dialog, kLimitsDialog, limitsNotify);
-    writeValues(dialog, kLimitsDialog, *p);
-    focus(dialog, kLimitsDialog.firstEdit);
+    setUpNested(dialog, kLimitsDialog, *p, limitsNotify);
     return kNoErr;
 }
 

@@ -127,13 +127,8 @@ void slotChosen(AdmItemRef notified, AdmNotifierRef) {
     showSlot(dialog, *p);
 }
 
-void postPressed(AdmItemRef notified, AdmNotifierRef notifier) {
-    sAdmItem->defaultNotify(notified, notifier);
-    const AdmDialogRef dialog = sAdmItem->getDialog(notified);
-    MdHandle handle = dialogRecordHandle(dialog);
-    HexburrowParams* p = recordFrom<HexburrowParams>(handle);
-    if (!p) return;
-    sAdmDialog->modal(p->pluginRef, kPostDialogName, kPostDialogId, 0, postDialogInit, handle);
+void postPressed(AdmItemRef button, AdmNotifierRef notifier) {
+    openNested(button, notifier, &P::pluginRef, kPostDialogName, kPostDialogId, postDialogInit);
 }
 
 // ---- Post-process dialog ----------------------------------------------------------
@@ -179,14 +174,11 @@ ErrorCode mainDialogInit(AdmDialogRef dialog) {
     return kNoErr;
 }
 
-// Opening the post-process dialog runs no preview.
 ErrorCode postDialogInit(AdmDialogRef dialog) {
     HexburrowParams* p = dialogRecord<HexburrowParams>(dialog);
     if (!p) return kNoErr;
     if (p->postDialogBoundsSaved == 1) sAdmDialog->setBoundsRect(dialog, &p->postDialogBounds);
-    setUpValues(dialog, kPostDialog, postChanged);
-    writeValues(dialog, kPostDialog, *p);
-    focus(dialog, kPostDialog.firstEdit);
+    setUpNested(dialog, kPostDialog, *p, postChanged);
     return kNoErr;
 }
 

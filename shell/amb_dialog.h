@@ -290,4 +290,29 @@ ErrorCode initValueDialog(AdmDialogRef dialog) {
     return kNoErr;
 }
 
+// ---- Dialogs opened on top of the parameters dialog ------------------------------
+
+// Opens one from a button of the dialog below, with the same record handle as
+// user data. Its result is ignored: it writes into the record as the user
+// works in it.
+template <class Record, class Ref>
+void openNested(AdmItemRef button, AdmNotifierRef notifier, Ref Record::*pluginRef, const char* name, int32_t id,
+                AdmDialogInitProc init) {
+    sAdmItem->defaultNotify(button, notifier);
+    const MdHandle handle = dialogRecordHandle(sAdmItem->getDialog(button));
+    const Record* p = recordFrom<Record>(handle);
+    if (!p) return;
+    sAdmDialog->modal(static_cast<PluginRef>(p->*pluginRef), name, id, 0, init, handle);
+}
+
+// Its init after its place: every value item set up and filled from the
+// record, the focus on its first edit field. No notification: opening it runs
+// no preview.
+template <class Record>
+void setUpNested(AdmDialogRef dialog, const ValueDialog<Record>& d, const Record& record, AdmItemNotifyProc notify) {
+    setUpValues(dialog, d, notify);
+    writeValues(dialog, d, record);
+    focus(dialog, d.firstEdit);
+}
+
 }  // namespace amb
