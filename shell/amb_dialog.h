@@ -148,6 +148,7 @@ struct ValueDialog {
     ResetRule<Record> resetRule = defaultsOnly<Record>;
     ShowSwitched<Record> showSwitched = noSwitchedRows<Record>;
     SliderStep step = SliderStep::Large;
+    bool okHostDefault = false;  // OK keeps the host's default handling, without a proc of the dialog's
 };
 
 // One value item. setUpControl: units, bounds (where the row has a range),
@@ -277,7 +278,7 @@ auto* setUpDialog(AdmDialogRef dialog, AdmItemNotifyProc notify = valuesChanged<
     restoreBounds(dialog);
     setUpValues(dialog, Dialog, notify);
     writeValues(dialog, Dialog, *p);
-    sAdmItem->setNotifyProc(item(dialog, kOkItem), okNotifyWithBounds);
+    if (!Dialog.okHostDefault) sAdmItem->setNotifyProc(item(dialog, kOkItem), okNotifyWithBounds);
     if (Dialog.randomise) sAdmItem->setNotifyProc(item(dialog, Dialog.randomise), notify);
     if (Dialog.reset) sAdmItem->setNotifyProc(item(dialog, Dialog.reset), resetPressed<Dialog>);
     return p;

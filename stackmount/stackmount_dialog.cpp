@@ -22,7 +22,12 @@ constexpr ValueItem<P> kItems[] = {
     {kVIntervalEdit,  kVIntervalSlider, &P::verticalInterval,   Kind::Float, -200, 200, 5},
 };
 
-constexpr ValueDialog<P> kDialog{.items = kItems, .firstEdit = kBaseEdit, .randomise = kRandomise, .reset = kReset};
+// OK and Cancel keep the host's default handling.
+constexpr ValueDialog<P> kDialog{.items = kItems,
+                                 .firstEdit = kBaseEdit,
+                                 .randomise = kRandomise,
+                                 .reset = kReset,
+                                 .okHostDefault = true};
 
 }  // namespace
 

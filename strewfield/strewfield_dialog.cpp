@@ -47,12 +47,14 @@ constexpr ValueItem<P> kItems[] = {
     {kDeleteOriginal, kNoTwin,           &P::deleteOriginal, Kind::Check},
 };
 
-// This dialog's sliders step by a small increment of 1.
+// This dialog's sliders step by a small increment of 1; OK and Cancel keep
+// the host's default handling.
 constexpr ValueDialog<P> kDialog{.items = kItems,
                                  .firstEdit = kCopiesEdit,
                                  .randomise = kRandomise,
                                  .reset = kReset,
-                                 .step = SliderStep::Small};
+                                 .step = SliderStep::Small,
+                                 .okHostDefault = true};
 
 }  // namespace
 
