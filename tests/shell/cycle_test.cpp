@@ -185,12 +185,17 @@ TEST(DialogPatterns, ResetWithPreviewOnShowsTheDefaults) {
 
 TEST(DialogPatterns, OkRemembersThePlaceAndCancelDoesNot) {
     CycleHost h;
-    IntRect moved{};
+    IntRect first{}, moved{};
     h.driver.onParameters = [&](host::DialogModel& d) {
+        first = d.bounds();
         d.moveTo(123, 45);
         moved = d.bounds();
     };
     ASSERT_EQ(h.host.runFilter(*h.filter), kNoErr);
+    // Nothing remembered yet: the dialog stands where the host put it, at its size.
+    EXPECT_EQ(first.right - first.left, moved.right - moved.left);
+    EXPECT_GT(first.right, first.left);
+    EXPECT_GT(first.bottom, first.top);
     const KinkwellParams* p = h.record<KinkwellParams>();
     EXPECT_EQ(p->dialogBoundsSaved, 1);
     EXPECT_EQ(p->dialogBounds[0], moved.left);
