@@ -1899,6 +1899,56 @@ bool needsExact(const Color& c) {
     return c.kind == kGrayColor || c.kind == kFourColor || (c.kind == kThreeColor && !hexExact(c));
 }
 
+// The box SVG gives a path's geometry seen through toUser: curves at their
+// extremes, not at their handles (renderers fit bounding box paint to it).
+// Null when the box has no width or no height.
+std::optional<Affine> geometryBox(const Art& art, const Affine& toUser) {
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    auto take = [&](Point q) {
+        lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
+        lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
+    };
+    auto user = [&](RealPoint p) { return Point(p.h, p.v) * toUser; };
+    auto curve = [&](Point p0, Point p1, Point p2, Point p3) {
+        take(p3);
+        // Where dB/dt = 0: A t² + B t + C with, per axis, a = p1 - p0, b = p2 - p1, c = p3 - p2.
+        for (int axis = 0; axis < 2; ++axis) {
+            auto v = [axis](Point q) { return axis ? q.y : q.x; };
+            const double a = v(p1) - v(p0), b = v(p2) - v(p1), c = v(p3) - v(p2);
+            const double A = a - 2 * b + c, B = 2 * (b - a), C = a;
+            double roots[2];
+            int n = 0;
+            if (std::fabs(A) < 1e-12 * (std::fabs(a) + std::fabs(b) + std::fabs(c))) {
+                if (B != 0) roots[n++] = -C / B;
+            } else if (const double disc = B * B - 4 * A * C; disc >= 0) {
+                roots[n++] = (-B + std::sqrt(disc)) / (2 * A);
+                roots[n++] = (-B - std::sqrt(disc)) / (2 * A);
+            }
+            for (int i = 0; i < n; ++i) {
+                const double t = roots[i], s = 1 - t;
+                if (t > 0 && t < 1)
+                    take(p0 * (s * s * s) + p1 * (3 * s * s * t) + p2 * (3 * s * t * t) + p3 * (t * t * t));
+            }
+        }
+    };
+    auto path = [&](const std::vector<PathSegment>& segs, bool closed) {
+        if (segs.empty()) return;
+        take(user(segs[0].p));
+        for (size_t i = 0; i + 1 < segs.size(); ++i)
+            curve(user(segs[i].p), user(segs[i].out), user(segs[i + 1].in), user(segs[i + 1].p));
+        if (closed) curve(user(segs.back().p), user(segs.back().out), user(segs[0].in), user(segs[0].p));
+    };
+    if (art.type() == kCompoundPathArt) {
+        for (Art* m = art.firstChild(); m; m = m->next())
+            if (m->hasSegments()) path(m->segments(), m->closed());
+    } else if (art.hasSegments()) {
+        path(art.segments(), art.closed());
+    }
+    const double w = hi[0] - lo[0], h = hi[1] - lo[1];
+    if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+    return Affine::scale(w, h) * Affine::translate(lo[0], lo[1]);
+}
+
 class Writer {
 public:
     Writer(const Document& doc, const SvgSource* src) : doc_(doc), src_(src) {}
@@ -2013,6 +2063,20 @@ private:
                c.ref >= 1 && c.ref <= src_->paints.size();
     }
     std::string placedCopy(const Color& c, const Art& art, const Affine& toDoc);
+    const char* serverAttr(pugi::xml_node server, const char* name);
+    // What tells placed copies of a server apart: the attributes a placement sets.
+    template <class Value>
+    static std::string copyKey(std::string_view of, bool pattern, Value value) {
+        std::string key(of);
+        for (const char* name : {"gradientTransform", "patternTransform", "x", "y", "width", "height", "viewBox",
+                                 "preserveAspectRatio"}) {
+            if (!pattern && std::strcmp(name, "gradientTransform") != 0) continue;
+            if (pattern && std::strcmp(name, "gradientTransform") == 0) continue;
+            key += '\n';
+            key += value(name);
+        }
+        return key;
+    }
     // The placed paint's own attributes (the paint the document holds and its matrix).
     void placedAttrs(std::vector<Attr>& attrs, const char* paintAttr, const char* matrixAttr, const Color& c,
                      bool painted) const {
@@ -2090,10 +2154,10 @@ pugi::xml_node Writer::elementById(std::string_view id) {
             for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
                 if (c.type() != pugi::node_element) continue;
                 if (const char* cid = c.attribute("id").value(); *cid) byId_.emplace(cid, c);
-                if (const char* of = c.attribute("ambrel:copy-of").value(); *of) {
-                    const char* t = localName(c.name()) == "pattern" ? "patternTransform" : "gradientTransform";
-                    copies_.emplace(std::string(of) + '\n' + c.attribute(t).value(), c.attribute("id").value());
-                }
+                if (const char* of = c.attribute("ambrel:copy-of").value(); *of)
+                    copies_.emplace(copyKey(of, localName(c.name()) == "pattern",
+                                            [&](const char* name) { return c.attribute(name).value(); }),
+                                    c.attribute("id").value());
                 if (c.first_child()) stack.push_back(c);
             }
         }
@@ -2101,6 +2165,49 @@ pugi::xml_node Writer::elementById(std::string_view id) {
     auto it = byId_.find(id);
     return it == byId_.end() ? pugi::xml_node() : it->second;
 }
+
+// An attribute of a paint server, or else of the servers its href names,
+// which lend it what it does not say itself (empty when none says it).
+const char* Writer::serverAttr(pugi::xml_node server, const char* name) {
+    for (int hops = 0; server && hops < 32; ++hops) {
+        if (pugi::xml_attribute a = server.attribute(name)) return a.value();
+        const char* href = server.attribute("xlink:href").value();
+        if (!*href) href = server.attribute("href").value();
+        if (*href != '#') break;
+        server = elementById(href + 1);
+    }
+    return "";
+}
+
+namespace {
+
+// A length of bounding box units: a number or a percentage.
+std::optional<double> boxFraction(std::string_view text, double fallback) {
+    const char* p = skipWsp(text.data(), text.data() + text.size());
+    const char* e = text.data() + text.size();
+    if (p == e) return fallback;
+    double v = 0;
+    if (scanNumber(p, e, v) != NumStatus::Ok) return std::nullopt;
+    if (p != e && *p == '%') {
+        v /= 100;
+        ++p;
+    }
+    return skipWsp(p, e) == e ? std::optional<double>(v) : std::nullopt;
+}
+
+// Boxes found from float coordinates carry their rounding: a value of box
+// units that far from a whole number is that number (a move then leaves a
+// gradient as it was, and equal placements share one copy).
+double settled(double v) {
+    const double whole = std::round(v);
+    return std::fabs(v - whole) <= 1e-6 * std::max(1.0, std::fabs(v)) ? whole : v;
+}
+
+Affine settled(const Affine& m) {
+    return {settled(m.a), settled(m.b), settled(m.c), settled(m.d), settled(m.e), settled(m.f)};
+}
+
+}  // namespace
 
 // A copy of the paint server with the placement folded into its transform, so
 // that renderers show it placed; files read back keep using the original (the
@@ -2114,28 +2221,50 @@ std::string Writer::placedCopy(const Color& c, const Art& art, const Affine& toD
     if (!server) return text;
     const bool pattern = localName(server.name()) == "pattern";
     const char* tattr = pattern ? "patternTransform" : "gradientTransform";
-    // The placement in document points, seen from the element's user units.
+    // The placement in the element's user units, which are those the paint
+    // was placed from (a copy is written in its original's).
     Affine m{c.matrix.a, c.matrix.b, c.matrix.c, c.matrix.d, c.matrix.tx, c.matrix.ty};
-    Affine place = toDoc * m * toDoc.inverse();
-    if (!pattern && std::strcmp(server.attribute("gradientUnits").value(), "userSpaceOnUse") != 0) {
-        // Gradient in bounding box units: the placement seen from the box
-        // (the control point box of the geometry as it is now).
-        RealRect r;
-        if (artBounds(art, r)) {
-            Affine toUser = toDoc.inverse();
-            Point a = Point(r.left, r.top) * toUser, b = Point(r.right, r.bottom) * toUser;
-            double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-            double w = std::fabs(a.x - b.x), h = std::fabs(a.y - b.y);
-            if (w > 0 && h > 0) {
-                Affine box = Affine::scale(w, h) * Affine::translate(x0, y0);
-                place = box * place * box.inverse();
+    const Affine toUser = toDoc.inverse();
+    const Affine place = toDoc * m * toUser;
+    Affine own = Affine::identity();
+    parseTransform(serverAttr(server, tattr), own);
+    Affine transform = own * place;
+    std::vector<Attr> add;
+    if (std::strcmp(serverAttr(server, pattern ? "patternUnits" : "gradientUnits"), "userSpaceOnUse") != 0) {
+        // Bounding box units: the paint was fitted to the box of the geometry
+        // before its placement, and renderers fit the copy to the box of the
+        // geometry as it is now, which for a turn is another box.
+        std::optional<Affine> was = m.singular() ? std::nullopt : geometryBox(art, m.inverse() * toUser);
+        std::optional<Affine> now = geometryBox(art, toUser);
+        if (was && now && !pattern) {
+            transform = own * settled(*was * place * now->inverse());
+        } else if (was && now) {
+            // A pattern fits only its tile to the box (its transform acts in
+            // user units): the tile the original had, in fractions of the new box.
+            const Affine tile = settled(*was * now->inverse());
+            std::optional<double> x = boxFraction(serverAttr(server, "x"), 0), y = boxFraction(serverAttr(server, "y"), 0),
+                                  w = boxFraction(serverAttr(server, "width"), 0),
+                                  h = boxFraction(serverAttr(server, "height"), 0);
+            if (x && y && w && h) {
+                add.push_back({"x", numberText(*x * tile.a + tile.e)});
+                add.push_back({"y", numberText(*y * tile.d + tile.f)});
+                add.push_back({"width", numberText(*w * tile.a)});
+                add.push_back({"height", numberText(*h * tile.d)});
+                // Content in box units keeps the original box's scale.
+                if (std::strcmp(serverAttr(server, "patternContentUnits"), "objectBoundingBox") == 0 &&
+                    !*serverAttr(server, "viewBox") && *w > 0 && *h > 0) {
+                    add.push_back({"viewBox", "0 0 " + numberText(*w) + " " + numberText(*h)});
+                    add.push_back({"preserveAspectRatio", "none"});
+                }
             }
         }
     }
-    Affine own = Affine::identity();
-    parseTransform(server.attribute(tattr).value(), own);
-    std::string transform = transformText(own * place);
-    std::string key = std::string(p.urlId) + '\n' + transform;
+    add.push_back({tattr, transformText(transform)});
+    const std::string key = copyKey(p.urlId, pattern, [&](const char* name) {
+        for (const Attr& a : add)
+            if (a.name == name) return a.value.c_str();
+        return server.attribute(name).value();
+    });
     auto it = copies_.find(key);
     std::string id;
     if (it != copies_.end()) {
@@ -2143,9 +2272,11 @@ std::string Writer::placedCopy(const Color& c, const Art& art, const Affine& toD
     } else {
         id = uniqueId(std::string(p.urlId) + "-placed");
         copies_.emplace(key, id);
+        add.insert(add.begin(), {"id", id});
+        add.push_back({"ambrel:copy-of", std::string(p.urlId)});
         std::swap(placed_, out_);
         indent(2);
-        startElement(server, server.name(), {}, {{"id", id}, {tattr, transform}, {"ambrel:copy-of", std::string(p.urlId)}});
+        startElement(server, server.name(), {}, add);
         children(server, server.name(), 0);
         std::swap(placed_, out_);
     }
@@ -2309,6 +2440,21 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         std::string id = uniqueId(art.id());
         if (!id.empty()) add.push_back({"id", id});
         if (std::string members = memberIds(art); !members.empty()) add.push_back({"ambrel:member-ids", members});
+        // A copy of an element is written in the element's user units (its
+        // transform, or under another parent the one that gives them): the
+        // paint the copy has is placed from there.
+        if (const NodeInfo* from = art.copiedFrom() ? src_->info(art.copiedFrom()) : nullptr;
+            from && from->node && from->kind != Kind::Group && from->kind != Kind::Text) {
+            const Affine& readParent = src_->matrices[from->parentCtm];
+            const bool sameParent = readParent == parentCtm;
+            const Affine own = sameParent ? src_->matrices[from->own]
+                                          : src_->matrices[from->own] * readParent * parentCtm.inverse();
+            if (!own.singular() && !(own == Affine::identity())) {
+                add.push_back({"transform", sameParent ? std::string(from->node.attribute("transform").value())
+                                                       : transformText(own)});
+                toDoc = own * parentCtm;
+            }
+        }
         std::vector<SubPath> subs = collect();
         addGeometry(add, art, subs, toDoc);
         fullStyle(add, *style, art, toDoc);

@@ -12,6 +12,7 @@
 
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
+#include "tests/svg/png_pixels.h"
 
 namespace fs = std::filesystem;
 using namespace amb;
@@ -264,4 +265,33 @@ TEST(AmbrelCli, HelpListsEveryCommandInItsPlace) {
         EXPECT_NE(found, std::string::npos) << command << " after " << at << " in\n" << help;
         if (found != std::string::npos) at = found + 1;
     }
+}
+
+// Stackmount's copies of a rectangle with a bounding box gradient and of one
+// with a gradient in user units draw as their originals, moved: the bottom
+// layer's copy 130 pt to the right, the next layer's 65 pt right and 40 up.
+TEST(AmbrelCli, CopiedGradientsDrawAsTheirOriginalsMoved) {
+    const std::string in = write(
+        "grad.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400pt\" height=\"300pt\" viewBox=\"0 0 400 300\"><defs>"
+        "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" stop-color=\"#0000ff\"/>"
+        "</linearGradient><linearGradient id=\"u\" gradientUnits=\"userSpaceOnUse\" x1=\"20\" x2=\"120\">"
+        "<stop offset=\"0\" stop-color=\"#00ff00\"/><stop offset=\"1\" stop-color=\"#000000\"/></linearGradient></defs>"
+        "<rect id=\"r\" x=\"20\" y=\"200\" width=\"100\" height=\"60\" fill=\"url(#g)\"/>"
+        "<rect id=\"s\" x=\"20\" y=\"100\" width=\"100\" height=\"50\" fill=\"url(#u)\"/></svg>");
+    const fs::path out = tmpDir() / "stack.svg", png = tmpDir() / "stack.png";
+    CliRun r = ambrel("apply stackmount " + in + " -o " + out.string() + " --png " + png.string() +
+                      " --width 400 --select '#r,#s' --set 5=1 --set 7=130");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream file(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    const test::PngPixels pixels = test::decodePng(bytes);
+    ASSERT_NE(pixels.data, nullptr);
+    for (int row : {230, 125})
+        for (int x = 25; x < 120; x += 10)
+            for (auto [dx, dy] : {std::pair{130, 0}, std::pair{65, -40}}) {
+                const auto original = pixels.rgb(x, row), copy = pixels.rgb(x + dx, row + dy);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(copy[c], original[c], 6) << "row " << row << ", x " << x << " moved by " << dx;
+            }
 }
