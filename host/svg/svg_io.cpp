@@ -456,19 +456,22 @@ struct ElementAttrs {
     const char* fillMatrix = "";
     const char* strokePaint = "";
     const char* strokeMatrix = "";
+    // A negative stroke width, written as 0.
+    const char* strokeWidth = "";
     const char* openEnds = "";
     const char* exactPoints = "";
 
     explicit ElementAttrs(pugi::xml_node node) {
-        constexpr int kNamed = 16;
+        constexpr int kNamed = 17;
         bool seen[kNamed] = {};
         const char** slots[kNamed] = {&id, &d, &transform, &style, &nodetypes, &paintExtra, &memberIds,
                                       &fillColor, &strokeColor, &groupmode, &fillPaint, &fillMatrix,
-                                      &strokePaint, &strokeMatrix, &openEnds, &exactPoints};
+                                      &strokePaint, &strokeMatrix, &openEnds, &exactPoints, &strokeWidth};
         static constexpr const char* kNames[kNamed] = {
             "id", "d", "transform", "style", "sodipodi:nodetypes", "ambrel:paint-extra", "ambrel:member-ids",
             "ambrel:fill-color", "ambrel:stroke-color", "inkscape:groupmode", "ambrel:fill-paint",
-            "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix", "ambrel:open-ends", "ambrel:exact-points"};
+            "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix", "ambrel:open-ends", "ambrel:exact-points",
+            "ambrel:stroke-width"};
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
             bool found = false;
@@ -907,7 +910,7 @@ private:
         bool hidden = false;
     } styleCache_;
     void styleOf(const Frame& f, pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden) {
-        bool cacheable = at.style && !*at.fillColor && !*at.strokeColor &&
+        bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth &&
                          std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
         if (cacheable && styleCache_.style && styleCache_.frame == f.serial &&
             std::strcmp(styleCache_.style, at.style) == 0) {
@@ -1203,7 +1206,7 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, const Affine& ct
     if (!parentInherited(k.node, cascade, parent)) return;
     // Siblings mostly repeat one style attribute and nothing else of style:
     // the last result in the same parent and user space is taken again.
-    const bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.paintExtra &&
+    const bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth && !*at.paintExtra &&
                            std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
     Cascade::Last& last = cascade.last;
     const pugi::xml_node parentNode = cascade.nodes.back();
@@ -1396,6 +1399,14 @@ void Reader::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& 
         if (at.props[k]) apply(kProps[k], at.props[k]);
     if (at.style && *at.style) {
         forEachStyleDecl(at.style, apply);
+    }
+    // The exact value of a negative width counts while the width is still the
+    // 0 written for it (an editor may have set another since).
+    if (*at.strokeWidth && inh.strokeWidth == 0) {
+        const char* p = at.strokeWidth;
+        const char* e = p + std::strlen(p);
+        double w;
+        if (scanNumber(p, e, w) == NumStatus::Ok && p == e && w < 0) inh.strokeWidth = w;
     }
 }
 
@@ -2290,7 +2301,8 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
     d.emplace_back("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
     d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
-    d.emplace_back("stroke-width", numberText(s.stroke.width / scale));
+    std::string exactWidth;
+    d.emplace_back("stroke-width", strokeWidthText(s.stroke.width / scale, exactWidth));
     static const char* caps[] = {"butt", "round", "square"};
     static const char* joins[] = {"miter", "round", "bevel"};
     d.emplace_back("stroke-linecap", caps[std::clamp(s.stroke.cap, 0, 2)]);
@@ -2304,6 +2316,7 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     d.emplace_back("stroke-dasharray", dash.empty() ? "none" : dash);
     d.emplace_back("stroke-dashoffset", numberText(s.stroke.dashOffset / scale));
     attrs.push_back({"style", styleAttrText(d)});
+    if (!exactWidth.empty()) attrs.push_back({"ambrel:stroke-width", exactWidth});
     if (std::string extra = extrasText(s); !extra.empty()) attrs.push_back({"ambrel:paint-extra", extra});
     if (s.fillPaint && needsExact(s.fill.color)) attrs.push_back({"ambrel:fill-color", exactColorText(s.fill.color)});
     if (s.strokePaint && needsExact(s.stroke.color))
@@ -2332,7 +2345,9 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     auto decls = [&](const PathStyle& s, double unitsPerPoint, text::Attrs& d, text::Attrs& attrs) {
         d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, nullptr, nullptr));
         d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint, nullptr, nullptr));
-        d.emplace_back("stroke-width", numberText(static_cast<double>(s.stroke.width) * unitsPerPoint));
+        std::string exactWidth;
+        d.emplace_back("stroke-width", strokeWidthText(static_cast<double>(s.stroke.width) * unitsPerPoint, exactWidth));
+        if (!exactWidth.empty()) attrs.emplace_back("ambrel:stroke-width", exactWidth);
         if (s.fillPaint && needsExact(s.fill.color)) attrs.emplace_back("ambrel:fill-color", exactColorText(s.fill.color));
         if (s.strokePaint && needsExact(s.stroke.color))
             attrs.emplace_back("ambrel:stroke-color", exactColorText(s.stroke.color));
@@ -2534,7 +2549,12 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             drop.emplace_back("ambrel:stroke-matrix");
             placedAttrs(add, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
         }
-        if (s.stroke.width != o.stroke.width) set("stroke-width", numberText(s.stroke.width / scale));
+        if (s.stroke.width != o.stroke.width) {
+            std::string exactWidth;
+            set("stroke-width", strokeWidthText(s.stroke.width / scale, exactWidth));
+            drop.emplace_back("ambrel:stroke-width");
+            if (!exactWidth.empty()) add.push_back({"ambrel:stroke-width", exactWidth});
+        }
         if (s.evenOdd != o.evenOdd) set("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
         static const char* caps[] = {"butt", "round", "square"};
         static const char* joins[] = {"miter", "round", "bevel"};

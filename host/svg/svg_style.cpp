@@ -320,6 +320,13 @@ std::string transformText(const Affine& m) {
     return s;
 }
 
+std::string strokeWidthText(double width, std::string& exact) {
+    exact.clear();
+    if (!(width < 0)) return numberText(width);
+    exact = numberText(width);
+    return "0";
+}
+
 std::vector<std::pair<std::string, std::string>> parseStyleAttr(std::string_view style) {
     std::vector<std::pair<std::string, std::string>> out;
     forEachStyleDecl(style, [&](std::string_view name, std::string_view value) {

@@ -40,6 +40,12 @@ bool parseLength(std::string_view text, double& out, double percentBase = 0);
 bool parseTransform(std::string_view text, Affine& out);
 std::string transformText(const Affine& m);
 
+// A stroke width in user units as SVG can hold it. A negative width, which
+// renderers draw as no stroke, is written as 0 and its value given in
+// `exact` for the host's own attribute ("ambrel:stroke-width"); else `exact`
+// is left empty.
+std::string strokeWidthText(double width, std::string& exact);
+
 inline std::string_view trimWsp(std::string_view s) {
     while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);
     while (!s.empty() && isWsp(s.back())) s.remove_suffix(1);

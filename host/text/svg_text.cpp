@@ -219,8 +219,8 @@ constexpr KnownProperty kKnown[] = {
 // Attributes that are no properties but may stand on a modelled text.
 constexpr const char* kOtherAttributes[] = {"id", "x", "y", "style", "transform", "xml:space", "sodipodi:role",
                                             "sodipodi:linespacing", "inkscape:label", "ambrel:fill-color",
-                                            "ambrel:stroke-color", "ambrel:char", "ambrel:text", "ambrel:matrix",
-                                            "ambrel:bytes"};
+                                            "ambrel:stroke-color", "ambrel:stroke-width", "ambrel:char", "ambrel:text",
+                                            "ambrel:matrix", "ambrel:bytes"};
 
 bool knownValue(std::string_view name, std::string_view value) {
     value = trim(value);
@@ -565,7 +565,9 @@ void defaultPaintDecls(const PathStyle& s, double unitsPerPoint, Attrs& decls, A
     };
     colour("fill", "ambrel:fill-color", s.fill.color, s.fillPaint != 0);
     colour("stroke", "ambrel:stroke-color", s.stroke.color, s.strokePaint != 0);
-    decls.emplace_back("stroke-width", svg::numberText(static_cast<double>(s.stroke.width) * unitsPerPoint));
+    std::string exactWidth;
+    decls.emplace_back("stroke-width", svg::strokeWidthText(static_cast<double>(s.stroke.width) * unitsPerPoint, exactWidth));
+    if (!exactWidth.empty()) attrs.emplace_back("ambrel:stroke-width", exactWidth);
 }
 
 namespace {

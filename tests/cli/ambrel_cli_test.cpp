@@ -1,6 +1,7 @@
 // The ambrel command line end to end with the real Kinkwell module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
@@ -294,4 +296,39 @@ TEST(AmbrelCli, CopiedGradientsDrawAsTheirOriginalsMoved) {
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR(copy[c], original[c], 6) << "row " << row << ", x " << x << " moved by " << dx;
             }
+}
+
+// Glyphscatter's weight modes can make negative widths: the file written
+// says no stroke in a way SVG allows and keeps the widths, so it can be
+// inspected and filtered again.
+TEST(AmbrelCli, NegativeStrokeWidthsSurviveTheirFile) {
+    const std::string in = write(
+        "type.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200pt\" height=\"100pt\" viewBox=\"0 0 200 100\">"
+        "<text id=\"t\" x=\"10\" y=\"50\" style=\"font-size:20px;font-family:'DejaVu Sans';stroke:#000;"
+        "stroke-width:0.75\">Abc</text></svg>");
+    const std::string negative = (tmpDir() / "negative.svg").string(), again = (tmpDir() / "again.svg").string();
+    auto widths = [](const std::string& json) {
+        std::vector<std::string> out;
+        for (size_t at = json.find("\"strokeWidth\":"); at != std::string::npos; at = json.find("\"strokeWidth\":", at + 1))
+            out.push_back(json.substr(at + 14, json.find_first_of(",}", at) - at - 14));
+        return out;
+    };
+    // Basic line weight: each character's width plus W.
+    CliRun r = ambrel("apply glyphscatter " + in + " -o " + negative +
+                      " --press 28 --set 123=1 --set 124=0 --set 125=-3.25 --press 1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream file(negative);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.find("stroke-width:-"), std::string::npos) << text;
+    ASSERT_EQ(ambrel("inspect " + negative).code, 0);
+    const std::vector<std::string> first = widths(lastStdout());
+    EXPECT_EQ(std::count(first.begin(), first.end(), "-2.5"), 3) << lastStdout();  // one per character
+
+    r = ambrel("apply glyphscatter " + negative + " -o " + again +
+               " --press 28 --set 123=1 --set 124=0 --set 125=1 --press 1");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(ambrel("inspect " + again).code, 0);
+    const std::vector<std::string> second = widths(lastStdout());
+    EXPECT_EQ(std::count(second.begin(), second.end(), "-1.5"), 3) << lastStdout();
 }

@@ -1,11 +1,13 @@
-// Gradients and patterns of moved, turned, scaled and flipped art, as
-// renderers draw the written file: compared pixel by pixel with the original
-// drawn under the same placement as an SVG transform.
+// Paint the written file must carry beyond what SVG says plainly: gradients
+// and patterns of moved, turned, scaled and flipped art, as renderers draw
+// them (compared with the original drawn under the same placement as an SVG
+// transform), and stroke widths SVG cannot hold.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/core/document.h"
@@ -210,4 +212,63 @@ TEST(SvgPlacedPaint, CopiesOfATurnedElementKeepItsUserUnits) {
     svg::SvgSourcePtr backSrc = svg::readSvgText(written, "out.svg", back);
     std::string why;
     EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+}
+
+// A negative stroke width is drawn by renderers as no stroke: the file says
+// 0, which the reader takes, and keeps the width in the host's own attribute,
+// for paths written afresh, changed paths read from the file and text runs.
+TEST(SvgStrokeWidth, NegativeWidthsAreWrittenAsZeroAndReadBackExactly) {
+    Document doc;
+    svg::SvgSourcePtr src = svg::readSvgText(
+        page("", "<g transform=\"scale(2)\"><path id=\"read\" d=\"M10 10H40V30Z\" style=\"stroke:#000;stroke-width:3\"/></g>"),
+        "widths.svg", doc);
+    Art* read = doc.findById("read");
+    ASSERT_NE(read, nullptr);
+    PathStyle style = read->style();
+    style.stroke.width = -2.25f;
+    doc.setStyle(read, style);
+    // Copies written alike but for the width they keep; enough of them for
+    // the reader to take the file on several threads.
+    constexpr int kCopies = 300;
+    for (int k = 0; k < kCopies; ++k) {
+        Art* fresh = doc.duplicateArt(read, host::Placement{kPlaceAboveAll, read});
+        ASSERT_NE(fresh, nullptr);
+        style.stroke.width = k % 2 ? -4.0f : -1e-3f;
+        doc.setStyle(fresh, style);
+    }
+    Art* text = doc.addArt(doc.layers().front(), kTextArt, "words");
+    ASSERT_NE(text, nullptr);
+    doc.setText(text, "ab");
+    for (float width : {-0.5f, -7.5f}) {
+        style.stroke.width = width;
+        doc.editText(text)->setPaintStyle(width == -0.5f ? 0 : 1, 1, style);
+    }
+
+    const std::string written = svg::writeSvg(doc, src.get());
+    EXPECT_EQ(written.find("stroke-width:-"), std::string::npos);
+    EXPECT_EQ(written.find(" stroke-width=\"-"), std::string::npos);
+    size_t kept = 0;
+    for (size_t at = written.find("ambrel:stroke-width=\"-"); at != std::string::npos;
+         at = written.find("ambrel:stroke-width=\"-", at + 1))
+        ++kept;
+    EXPECT_EQ(kept, kCopies + 3u);  // the paths and the two runs
+    EXPECT_GT(written.size(), 64u * 1024);
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        Document back;
+        svg::SvgSourcePtr backSrc = svg::readSvgText(written, "out.svg", back, svg::ReadOptions{threads});
+        std::string why;
+        EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+        EXPECT_EQ(svg::writeSvg(back, backSrc.get()), written);
+    }
+
+    // A width set since by an editor counts, not the kept one.
+    std::string edited = written;
+    const size_t at = edited.find("stroke-width:0");
+    ASSERT_NE(at, std::string::npos);
+    edited.replace(at, std::strlen("stroke-width:0"), "stroke-width:4");
+    Document again;
+    svg::SvgSourcePtr againSrc = svg::readSvgText(edited, "edited.svg", again);
+    ASSERT_NE(again.findById("read"), nullptr);
+    EXPECT_FLOAT_EQ(again.findById("read")->style().stroke.width, 8.0f);
 }
