@@ -92,6 +92,7 @@ struct NodeInfo {
     bool keptStart = false;   // kept elements anchored at its start / after it / inside it
     bool keptAfter = false;
     bool keptInside = false;
+    uint8_t userAttr = 0;  // kArtHidden and kArtLocked as the element gives them
     uint32_t parentCtm = 0;  // matrices index: user units of the parent -> document points
     uint32_t own = 0;        // matrices index: its transform attribute
     uint32_t style = 0;      // styles index
@@ -460,18 +461,20 @@ struct ElementAttrs {
     const char* strokeWidth = "";
     const char* openEnds = "";
     const char* exactPoints = "";
+    const char* insensitive = "";  // "true": locked
 
     explicit ElementAttrs(pugi::xml_node node) {
-        constexpr int kNamed = 17;
+        constexpr int kNamed = 18;
         bool seen[kNamed] = {};
         const char** slots[kNamed] = {&id, &d, &transform, &style, &nodetypes, &paintExtra, &memberIds,
                                       &fillColor, &strokeColor, &groupmode, &fillPaint, &fillMatrix,
-                                      &strokePaint, &strokeMatrix, &openEnds, &exactPoints, &strokeWidth};
+                                      &strokePaint, &strokeMatrix, &openEnds, &exactPoints, &strokeWidth,
+                                      &insensitive};
         static constexpr const char* kNames[kNamed] = {
             "id", "d", "transform", "style", "sodipodi:nodetypes", "ambrel:paint-extra", "ambrel:member-ids",
             "ambrel:fill-color", "ambrel:stroke-color", "inkscape:groupmode", "ambrel:fill-paint",
             "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix", "ambrel:open-ends", "ambrel:exact-points",
-            "ambrel:stroke-width"};
+            "ambrel:stroke-width", "sodipodi:insensitive"};
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
             bool found = false;
@@ -490,6 +493,11 @@ struct ElementAttrs {
                     break;
                 }
         }
+    }
+    // The user attributes the element gives its art: hidden by its own
+    // display (not inherited), locked as Inkscape marks it.
+    uint8_t userAttr(bool hidden) const {
+        return static_cast<uint8_t>((hidden ? kArtHidden : 0) | (std::strcmp(insensitive, "true") == 0 ? kArtLocked : 0));
     }
 };
 
@@ -685,8 +693,8 @@ private:
         Layer* layer = nullptr;
         uint32_t ctmIndex = 0;  // matrices index of the user units it is in
     };
-    Place placeIn(const Frame& f, bool atRoot) {
-        return atRoot ? Place{nullptr, ensureImplicitLayer(), f.ctmIndex} : Place{f.group, f.layer, f.ctmIndex};
+    Place placeIn(Frame& f, bool atRoot) {
+        return atRoot ? Place{nullptr, ensureImplicitLayer(f), f.ctmIndex} : Place{f.group, f.layer, f.ctmIndex};
     }
     Art* addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at, std::string_view name,
                  const Inherited& inh, const Affine& own, const Affine& parentCtm, const Affine& ctm, bool hidden);
@@ -698,7 +706,7 @@ private:
         size_t idLength = 0;
         const char* memberIds = "";
         const Affine* own = nullptr;
-        bool hidden = false;
+        uint8_t userAttr = 0;  // hidden, locked
         const PathStyle* style = nullptr;
         std::span<SubPath> subs;
         const uint64_t* prints = nullptr;  // set: decoded ahead (subs move into the art)
@@ -709,7 +717,7 @@ private:
     void keep(Frame& f, pugi::xml_node node);
     void keepHere(Frame& f, pugi::xml_node node, bool atRoot);
     void addText(Frame& f, pugi::xml_node node, bool atRoot);
-    Layer* ensureImplicitLayer();
+    Layer* ensureImplicitLayer(Frame& root);
     NodeInfo& infoFor(Art* art) {
         size_t i = artIndex(art->handle());
         if (src_.arts.size() <= i) src_.arts.resize(i + 1);
@@ -767,6 +775,7 @@ private:
         bool planned = false;
         bool shape = false;  // a basic shape, not a <path>
         bool hidden = false;
+        uint8_t userAttr = 0;  // hidden, locked
         uint32_t style = 0;  // its run's styles index
         const char* id = "";
         uint32_t idLength = 0;
@@ -1230,6 +1239,7 @@ void Reader::plan(const GeometryKey& k, const ElementAttrs& at, const Affine& ct
         d.hidden = hidden;
         last = cacheable ? Cascade::Last{at.style, parentNode, ctm, d.style, hidden} : Cascade::Last{};
     }
+    d.userAttr = at.userAttr(d.hidden);
     d.id = at.id;
     d.idLength = static_cast<uint32_t>(std::strlen(at.id));
     d.idHash = Document::idHash(std::string_view(d.id, d.idLength));
@@ -1456,7 +1466,7 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     p.idLength = std::strlen(at.id);
     p.memberIds = at.memberIds;
     p.own = &own;
-    p.hidden = hidden;
+    p.userAttr = at.userAttr(hidden);
     const GeometryKey* k = aheadKey(node);
     const Draft* ahead = k && sameCtm(*k, parentCtm) ? &draftOf(*k) : nullptr;
     if (ahead && ahead->error) std::rethrow_exception(runOf(*k).errors[ahead->error - 1]);
@@ -1529,7 +1539,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     p.idLength = d.idLength;
     p.memberIds = d.memberIds;
     p.own = &d.own;
-    p.hidden = d.hidden;
+    p.userAttr = d.userAttr;
     p.style = &run.styles[d.style];
     p.subs = std::span(run.subs).subspan(d.first, d.count);
     p.prints = run.prints.data() + d.first;
@@ -1595,7 +1605,8 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
             if (!fileIds().count(want) || given.size() == subs.size()) doc_.setId(m, want);
         }
     }
-    if (p.hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
+    if (p.userAttr) doc_.setUserAttr(art, kArtHidden | kArtLocked, p.userAttr);
+    info.userAttr = p.userAttr;
     setInfo(art, info);
     return art;
 }
@@ -1649,12 +1660,13 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
     Inherited inh;
     bool hidden = false;
     styleOf(f, node, at, inh, hidden);
-    Layer* layer = atRoot ? ensureImplicitLayer() : f.layer;
+    Layer* layer = atRoot ? ensureImplicitLayer(f) : f.layer;
     const std::string id = at.id;
     Art* art = !atRoot && f.group ? doc_.addArt(f.group, kTextArt, id) : doc_.addArt(layer, kTextArt, id);
     if (!art) fail(node, "the document refused the text");
     assignId(art, at.id);
-    if (hidden) doc_.setUserAttr(art, kArtHidden, kArtHidden);
+    const uint8_t userAttr = at.userAttr(hidden);
+    if (userAttr) doc_.setUserAttr(art, kArtHidden | kArtLocked, userAttr);
 
     std::vector<pugi::xml_node> up;
     for (pugi::xml_node n = node.parent(); n && n.type() == pugi::node_element; n = n.parent()) up.push_back(n);
@@ -1678,12 +1690,16 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
     ti.kind = Kind::Text;
     ti.parentCtm = f.ctmIndex;
     ti.own = src_.matrix(own);
+    ti.userAttr = userAttr;
     ti.text = static_cast<uint32_t>(src_.texts.size());
     src_.texts.push_back({*art->text(), art->geometry().matrix});
     f.anchor = anchorKey(kAfterArt, art->handle());
 }
 
-Layer* Reader::ensureImplicitLayer() {
+// A layer for root content outside layer groups, from the root's frame: what
+// the root keeps from now on goes inside it, after the root's items so far
+// (a shape that draws nothing opens it too, and is kept where it was).
+Layer* Reader::ensureImplicitLayer(Frame& root) {
     if (!implicit_) {
         implicit_ = doc_.addLayer("Layer " + std::to_string(doc_.layerCount() + 1));
         LayerInfo li;
@@ -1691,6 +1707,7 @@ Layer* Reader::ensureImplicitLayer() {
         li.title = implicit_->title();
         src_.layers.emplace(implicit_->handle(), li);
         src_.rootItems.push_back({pugi::xml_node(), implicit_->handle(), 0});
+        root.anchor = anchorKey(kStartOfLayer, implicit_->handle());
     }
     return implicit_;
 }
@@ -1817,7 +1834,7 @@ void Reader::walk() {
             continue;
         }
         Layer* layer = f.layer;
-        if (atRoot) layer = ensureImplicitLayer();
+        if (atRoot) layer = ensureImplicitLayer(f);
         if (isGroup) {
             if (f.depth + 1 > kMaxNesting)
                 fail(c, "groups nested deeper than " + std::to_string(kMaxNesting));
@@ -1825,8 +1842,10 @@ void Reader::walk() {
             Art* g = f.group ? doc_.addArt(f.group, kGroupArt, id) : doc_.addArt(layer, kGroupArt, id);
             if (!g) fail(c, "the document refused the group");
             assignId(g, at.id);
-            if (hidden) doc_.setUserAttr(g, kArtHidden, kArtHidden);
+            const uint8_t userAttr = at.userAttr(hidden);
+            if (userAttr) doc_.setUserAttr(g, kArtHidden | kArtLocked, userAttr);
             NodeInfo& gi = infoFor(g);
+            gi.userAttr = userAttr;
             gi.node = c;
             gi.kind = Kind::Group;
             gi.parentCtm = f.ctmIndex;
@@ -2098,6 +2117,9 @@ private:
     pugi::xml_node elementById(std::string_view id);
     std::string uniqueId(const std::string& id);
     void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc);
+    static uint8_t userAttr(const Art& art) { return static_cast<uint8_t>(art.userAttr() & (kArtHidden | kArtLocked)); }
+    static void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+                          uint8_t read);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
     void textElement(const Art& art, const Affine& parentCtm, int depth);
     // Member ids of a compound path when they are not the ones the reader derives.
@@ -2325,6 +2347,26 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     placedAttrs(attrs, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
 }
 
+// The hidden and locked states of art whose element (`node`, which gave
+// `read`; null for new art) says otherwise. A display in the style attribute
+// wins over the presentation attribute, and over any display it held.
+void Writer::userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+                       uint8_t read) {
+    if (art.hidden() != ((read & kArtHidden) != 0)) {
+        auto style = std::find_if(add.begin(), add.end(), [](const Attr& a) { return a.name == "style"; });
+        auto decls = parseStyleAttr(style != add.end() ? style->value : node.attribute("style").value());
+        std::erase_if(decls, [](const auto& d) { return d.first == "display"; });
+        decls.emplace_back("display", art.hidden() ? "none" : "inline");
+        drop.emplace_back("display");
+        if (style != add.end()) style->value = styleAttrText(decls);
+        else add.push_back({"style", styleAttrText(decls)});
+    }
+    if (art.locked() != ((read & kArtLocked) != 0)) {
+        drop.emplace_back("sodipodi:insensitive");
+        if (art.locked()) add.push_back({"sodipodi:insensitive", "true"});
+    }
+}
+
 // Text as it was read while it is unchanged, else written afresh from its
 // characters (laid out with the fonts' metrics).
 void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
@@ -2335,7 +2377,7 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     if (info && idSame) {
         const SvgSource::TextRead& read = src_->texts[info->text];
         if (src_->matrices[info->parentCtm] == parentCtm && *art.text() == read.chars &&
-            sameBits(art.geometry().matrix, read.matrix)) {
+            sameBits(art.geometry().matrix, read.matrix) && userAttr(art) == info->userAttr) {
             indent(depth);
             print(info->node);
             return;
@@ -2473,6 +2515,8 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         std::vector<SubPath> subs = collect();
         addGeometry(add, art, subs, toDoc);
         fullStyle(add, *style, art, toDoc);
+        std::vector<std::string> none;
+        userAttrs(add, none, pugi::xml_node(), art, 0);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
         return;
@@ -2491,7 +2535,8 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     std::string members = memberIds(art);
     bool membersSame =
         members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());
-    if (geomSame && styleSame && idSame && membersSame) {
+    const bool attrSame = userAttr(art) == info->userAttr;
+    if (geomSame && styleSame && idSame && membersSame && attrSame) {
         const std::string_view bytes =
             info->raw ? std::string_view(info->raw, info->rawLength) : src_->rawElement(info->node);
         if (!bytes.empty()) out_ += bytes;
@@ -2577,6 +2622,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         drop.emplace_back("ambrel:paint-extra");
         if (std::string extra = extrasText(s); !extra.empty()) add.push_back({"ambrel:paint-extra", extra});
     }
+    if (!attrSame) userAttrs(add, drop, info->node, art, info->userAttr);
     startElement(info->node, tag, drop, add);
     children(info->node, tag, depth);
 }
@@ -2788,7 +2834,10 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
                 add.push_back({"id", uniqueId(a->id())});
                 if (add.back().value.empty()) add.pop_back();
             }
-            startElement(info ? info->node : from ? from->node : pugi::xml_node(), tag.c_str(), {}, add);
+            const pugi::xml_node node = info ? info->node : from ? from->node : pugi::xml_node();
+            std::vector<std::string> drop;
+            userAttrs(add, drop, node, *a, info ? info->userAttr : from ? from->userAttr : 0);
+            startElement(node, tag.c_str(), drop, add);
             out_ += '>';
             Frame nf{a->firstChild(), childCtm, f.depth + 1, anchorKey(kStartOfArt, a->handle()), a,
                      "</" + tag + ">", scope, from ? a->copiedFrom() : 0};

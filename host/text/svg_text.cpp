@@ -220,7 +220,7 @@ constexpr KnownProperty kKnown[] = {
 constexpr const char* kOtherAttributes[] = {"id", "x", "y", "style", "transform", "xml:space", "sodipodi:role",
                                             "sodipodi:linespacing", "inkscape:label", "ambrel:fill-color",
                                             "ambrel:stroke-color", "ambrel:stroke-width", "ambrel:char", "ambrel:text",
-                                            "ambrel:matrix", "ambrel:bytes"};
+                                            "ambrel:matrix", "ambrel:bytes", "sodipodi:insensitive"};
 
 bool knownValue(std::string_view name, std::string_view value) {
     value = trim(value);
@@ -651,6 +651,7 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
     }
     if (scaled) attrInto(out, kRunsAttr, "runs");
     if (art.hidden()) attrInto(out, "style", "display:none");
+    if (art.locked()) attrInto(out, "sodipodi:insensitive", "true");
     attrInto(out, "xml:space", "preserve");
     if (line.empty() && !scaled) return out + "/>";
     out += ">";

@@ -203,6 +203,80 @@ TEST(SvgRead, LayersAndContentOutsideLayers) {
     EXPECT_LT(out.find("id=\"loose\""), out.find("inkscape:label=\"Back\""));
 }
 
+// An object's own display hides it (a hidden group's members are not hidden
+// themselves), and Inkscape's sodipodi:insensitive locks it. Both states
+// travel with every kind of art, changed or not, copied or made afresh.
+TEST(SvgRead, HiddenAndLockedObjects) {
+    Loaded l = load(page("<path id=\"p\" d=\"M0 0H10\" display=\"none\"/>"
+                         "<rect id=\"r\" width=\"4\" height=\"2\" style=\"display:none\" sodipodi:insensitive=\"true\"/>"
+                         "<g id=\"g\" display=\"none\" style=\"display:inline\"><path id=\"q\" d=\"M0 0H5\"/></g>"
+                         "<g id=\"h\" style=\"display:none\"><path id=\"m\" d=\"M0 0H5\"/></g>"
+                         "<path id=\"c\" d=\"M0 0H1M2 2H3\" sodipodi:insensitive=\"true\"/>"
+                         "<text id=\"t\" x=\"1\" y=\"2\" display=\"none\">a</text>"
+                         "<text id=\"u\" x=\"1\" y=\"2\" sodipodi:insensitive=\"true\">b</text>"));
+    auto state = [&](const Document& doc, const char* id) {
+        const Art* a = doc.findById(id);
+        return a ? a->userAttr() & (kArtHidden | kArtLocked) : -1;
+    };
+    const struct {
+        const char* id;
+        int read;
+    } cases[] = {{"p", kArtHidden}, {"r", kArtHidden | kArtLocked}, {"g", 0}, {"q", 0},
+                 {"h", kArtHidden}, {"m", 0}, {"c", kArtLocked}, {"t", kArtHidden},
+                 {"u", kArtLocked}};
+    for (const auto& c : cases) EXPECT_EQ(state(*l.doc, c.id), c.read) << c.id;
+    roundTrip(l);
+
+    // Every state turned: unchanged art, art with new geometry or style, a
+    // group, text, the copies of a hidden path and of a group.
+    for (const auto& c : cases) {
+        Art* a = l.doc->findById(c.id);
+        l.doc->setUserAttr(a, kArtHidden | kArtLocked, c.read ^ (kArtHidden | kArtLocked));
+    }
+    Art* r = l.doc->findById("r");
+    PathSegment s = r->segments()[0];
+    s.p.h += 1;
+    l.doc->setSegment(r, 0, s);
+    Art* q = l.doc->findById("q");
+    PathStyle style = q->style();
+    style.evenOdd = 1;
+    l.doc->setStyle(q, style);
+    for (const char* id : {"p", "m", "h"}) {
+        Art* from = l.doc->findById(id);
+        Art* copy = l.doc->duplicateArt(from, {kPlaceAboveAll, nullptr});
+        ASSERT_NE(copy, nullptr);
+        l.doc->transform(copy, RealMatrix{1, 0, 0, 1, 3, 4}, 1, kTransformObjects);
+    }
+    Art* fresh = l.doc->addArt(l.doc->layers()[0], kPathArt, "fresh");
+    l.doc->setSegments(fresh, {{{0, 0}, {0, 0}, {0, 0}, 1}, {{10, 0}, {10, 0}, {10, 0}, 1}});
+    l.doc->setUserAttr(fresh, kArtHidden | kArtLocked, kArtHidden | kArtLocked);
+    const std::string out = roundTrip(l);  // compares the user attributes of every object
+    Loaded back = load(out);
+    EXPECT_EQ(state(*back.doc, "p"), kArtLocked);
+    EXPECT_EQ(state(*back.doc, "g"), kArtHidden | kArtLocked);
+    EXPECT_EQ(state(*back.doc, "t"), kArtLocked);
+    EXPECT_EQ(state(*back.doc, "u"), kArtHidden);
+    EXPECT_EQ(state(*back.doc, "fresh"), kArtHidden | kArtLocked);
+    EXPECT_EQ(out.find("display=\"none\""), std::string::npos) << out;  // replaced by the style's display
+}
+
+// Root content outside layer groups keeps its place among the root's kept
+// elements, shapes that draw nothing among them, before and after a layer.
+TEST(SvgWrite, KeptRootElementsKeepTheirOrder) {
+    const char* order[] = {"k1", "e1", "k2", "L", "k3", "e2", "k4", "p", "k5"};
+    Loaded l = load(page("<desc id=\"k1\"/><rect id=\"e1\"/><desc id=\"k2\"/>"
+                         "<g inkscape:groupmode=\"layer\" id=\"L\"><path d=\"M0 0H1\"/></g>"
+                         "<desc id=\"k3\"/><circle id=\"e2\" r=\"0\"/><desc id=\"k4\"/><path id=\"p\" d=\"M0 0H1\"/>"
+                         "<desc id=\"k5\"/>"));
+    const std::string out = roundTrip(l);
+    for (size_t i = 1; i < std::size(order); ++i) {
+        const size_t before = out.find(std::string("id=\"") + order[i - 1] + '"');
+        const size_t after = out.find(std::string("id=\"") + order[i] + '"');
+        ASSERT_NE(after, std::string::npos) << order[i];
+        EXPECT_LT(before, after) << order[i - 1] << " before " << order[i] << "\n" << out;
+    }
+}
+
 TEST(SvgRead, NodeTypesCarryCornerFlags) {
     Loaded l = load(page("<path sodipodi:nodetypes=\"cszc\" d=\"M0 0 C10 0 10 0 20 0 C30 0 30 0 40 0 Z\"/>"));
     auto s = paths(*l.doc)[0]->segments();
