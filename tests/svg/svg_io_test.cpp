@@ -290,6 +290,70 @@ TEST(SvgRead, NodeTypesCarryCornerFlags) {
     EXPECT_NE(out.find("sodipodi:nodetypes=\"ccsc\""), std::string::npos);
 }
 
+// One letter per anchor, and for a closed subpath one more for its closing
+// point; an open subpath has none. The open one comes first, so that a
+// closing letter counted for it would shift the closed one's.
+TEST(SvgRead, NodeTypesOfSeveralSubpathsOneOpen) {
+    const char* d = "M0 0 C5 5 5 5 10 0 C15 5 15 5 20 0 M30 0 C35 5 35 5 40 0 C45 5 45 5 50 0 C45 -5 35 -5 30 0 Z";
+    for (const char* types : {"scccscc", "scccsc"}) {  // with the closing letter, and without
+        SCOPED_TRACE(types);
+        Loaded l = load(page(std::string("<path id=\"p\" sodipodi:nodetypes=\"") + types + "\" d=\"" + d + "\"/>"));
+        Art* p = l.doc->findById("p");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->type(), kCompoundPathArt);
+        Art* open = p->firstChild();
+        Art* closed = open->next();
+        ASSERT_FALSE(open->closed());
+        ASSERT_TRUE(closed->closed());
+        std::vector<int> corners;
+        for (const Art* m : {open, closed})
+            for (const PathSegment& s : m->segments()) corners.push_back(s.corner);
+        EXPECT_EQ(corners, (std::vector<int>{0, 1, 1, 1, 0, 1}));
+        // Written again: the closing letter for the closed subpath only.
+        PathSegment s = closed->segments()[1];
+        s.corner = 1;
+        l.doc->setSegment(closed, 1, s);
+        const std::string out = roundTrip(l);
+        EXPECT_NE(out.find("sodipodi:nodetypes=\"scccccc\""), std::string::npos) << out;
+    }
+}
+
+// Every transform function with its matrix worked out by hand (matrix(a b c
+// d e f) maps (x, y) to (a x + c y + e, b x + d y + f)), and lists, whose
+// last function applies first.
+TEST(SvgTransform, EveryFunctionAndTheOrderOfAList) {
+    const double h = std::sqrt(3.0) / 2;
+    const struct {
+        const char* text;
+        svg::Affine want;
+    } cases[] = {
+        {"matrix(1 2 3 4 5 6)", {1, 2, 3, 4, 5, 6}},
+        {"translate(10 20)", {1, 0, 0, 1, 10, 20}},
+        {"translate(7)", {1, 0, 0, 1, 7, 0}},
+        {"scale(2 3)", {2, 0, 0, 3, 0, 0}},
+        {"scale(4)", {4, 0, 0, 4, 0, 0}},
+        {"rotate(90)", {0, 1, -1, 0, 0, 0}},       // (1, 0) -> (0, 1): clockwise on a screen, y down
+        {"rotate(30)", {h, 0.5, -0.5, h, 0, 0}},
+        {"rotate(90 10 20)", {0, 1, -1, 0, 30, 10}},  // (x, y) -> (30 - y, x + 10): (10, 20) stays
+        {"skewX(45)", {1, 0, 1, 1, 0, 0}},            // x + y, y
+        {"skewY(45)", {1, 1, 0, 1, 0, 0}},            // x, x + y
+        {"translate(10 0) rotate(90)", {0, 1, -1, 0, 10, 0}},  // (1, 0) -> (0, 1) -> (10, 1)
+        {"rotate(90) translate(10 0)", {0, 1, -1, 0, 0, 10}},  // (1, 0) -> (11, 0) -> (0, 11)
+        {"translate(1,2),scale(2)  skewX(45)", {2, 0, 2, 2, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        svg::Affine m;
+        ASSERT_TRUE(svg::parseTransform(c.text, m));
+        const double got[] = {m.a, m.b, m.c, m.d, m.e, m.f};
+        const double want[] = {c.want.a, c.want.b, c.want.c, c.want.d, c.want.e, c.want.f};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(got[i], want[i], 1e-12) << "coefficient " << i;
+    }
+    // And in a file, from user units to the page (100 user units high, y up).
+    Loaded l = load(page("<path id=\"p\" transform=\"translate(10 0) rotate(90)\" d=\"M1 0H2\"/>"));
+    expectNear(l.doc->findById("p")->segments()[0].p, 10, 99);
+}
+
 TEST(SvgColor, KindsAndExactComponentsSurvive) {
     Loaded l = load(page("<path id=\"a\" d=\"M0 0H1\" fill=\"#336699\" stroke=\"url(#g)\"/>"
                          "<path id=\"b\" d=\"M0 0H1\" style=\"fill:device-cmyk(0.1, 0.2, 0.3, 0.4);stroke:none\"/>",
@@ -302,20 +366,64 @@ TEST(SvgColor, KindsAndExactComponentsSurvive) {
     EXPECT_EQ(b->style().fill.color.kind, kFourColor);
     EXPECT_FLOAT_EQ(b->style().fill.color.c[3], 0.4f);
     EXPECT_FALSE(b->style().strokePaint);
-    // Components outside 0 to 1, every kind.
-    const Color colors[] = {
-        {kGrayColor, {1.25f, 0, 0, 0}, 0, 0, {1, 0, 0, 1, 0, 0}},
-        {kFourColor, {-0.1f, 0.2f, 1.7f, 0.33333334f}, 0, 0, {1, 0, 0, 1, 0, 0}},
-        {kThreeColor, {0.1f, -2.0f, 0.123456789f, 0}, 0, 0, {1, 0, 0, 1, 0, 0}},
+    // Components outside 0 to 1, every kind: exact beside a clamped fallback,
+    // worked out by hand.
+    const struct {
+        Color color;
+        const char* exact;
+        const char* fallback;
+    } cases[] = {
+        {{kGrayColor, {1.25f, 0, 0, 0}, 0, 0, {1, 0, 0, 1, 0, 0}}, "gray 1.25", "#000000"},
+        // (1.1 x 2/3, 0.8 x 2/3, -0.7 x 2/3) x 255 = (187, 136, below 0)
+        {{kFourColor, {-0.1f, 0.2f, 1.7f, 0.33333334f}, 0, 0, {1, 0, 0, 1, 0, 0}}, "cmyk -0.1 0.2 1.7 0.33333334",
+         "#bb8800"},
+        // (25.5, below 0, 31.48): 26, 0, 31
+        {{kThreeColor, {0.1f, -2.0f, 0.123456789f, 0}, 0, 0, {1, 0, 0, 1, 0, 0}}, "rgb 0.1 -2 0.12345679", "#1a001f"},
     };
-    for (const Color& c : colors) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exact);
         PathStyle s = b->style();
-        s.fill.color = c;
+        s.fill.color = c.color;
         s.strokePaint = 1;
-        s.stroke.color = c;
+        s.stroke.color = c.color;
         l.doc->setStyle(b, s);
-        std::string out = roundTrip(l);
-        EXPECT_NE(out.find("url(#g)"), std::string::npos);
+        const std::string out = roundTrip(l);
+        const size_t at = out.rfind('<', out.find("id=\"b\""));
+        const std::string element = out.substr(at, out.find('>', at) - at);
+        for (const char* which : {"fill", "stroke"}) {
+            EXPECT_NE(element.find(std::string("ambrel:") + which + "-color=\"" + c.exact + "\""), std::string::npos)
+                << element;
+            EXPECT_NE(element.find(std::string(which) + ":" + c.fallback), std::string::npos) << element;
+        }
+    }
+}
+
+// The sRGB fallback written for a grey, against values worked out by hand
+// (grey is ink: 0 is white).
+TEST(SvgColor, GreyFallbackIsTheInkItLeaves) {
+    const struct {
+        float grey;
+        const char* rgb;
+    } cases[] = {{0, "#ffffff"}, {1, "#000000"}, {0.4f, "#999999"}, {0.25f, "#bfbfbf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grey);
+        Loaded l = load(page("<path id=\"p\" d=\"M0 0H10V10Z\"/>"));
+        Art* p = l.doc->findById("p");
+        PathStyle s = p->style();
+        s.fill.color = {kGrayColor, {c.grey, 0, 0, 0}, 0, 0, {1, 0, 0, 1, 0, 0}};
+        s.strokePaint = 1;
+        s.stroke.color = s.fill.color;
+        l.doc->setStyle(p, s);
+        const std::string read = roundTrip(l);
+        EXPECT_NE(read.find(std::string("fill:") + c.rgb), std::string::npos) << read;
+        EXPECT_NE(read.find(std::string("stroke:") + c.rgb), std::string::npos) << read;
+        // New art writes its whole style.
+        Document doc;
+        doc.setPageSize(100, 100);
+        Art* q = doc.addArt(doc.addLayer("L"), kPathArt, "q", s);
+        doc.setSegments(q, {{{0, 0}, {0, 0}, {0, 0}, 1}, {{10, 0}, {10, 0}, {10, 0}, 1}});
+        const std::string made = svg::writeSvg(doc, nullptr);
+        EXPECT_NE(made.find(std::string("fill:") + c.rgb), std::string::npos) << made;
     }
 }
 
