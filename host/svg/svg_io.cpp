@@ -2140,7 +2140,9 @@ private:
     void startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
                       const std::vector<Attr>& add);
     void children(pugi::xml_node node, const char* tag, int depth);
-    void tree(Art* first, const Affine& ctm, int depth, uint64_t container);
+    // `atRoot`: the art is written straight into the root element (content
+    // outside layer groups).
+    void tree(Art* first, const Affine& ctm, int depth, uint64_t container, bool atRoot = false);
     void layer(const Layer& l, int depth);
 
     const Document& doc_;
@@ -2751,7 +2753,7 @@ std::optional<Affine> Writer::placement(const Art& copy) const {
     return m;
 }
 
-void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) {
+void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container, bool atRoot) {
     struct Frame {
         Art* next;
         Affine ctm;
@@ -2837,6 +2839,10 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container) 
             const pugi::xml_node node = info ? info->node : from ? from->node : pugi::xml_node();
             std::vector<std::string> drop;
             userAttrs(add, drop, node, *a, info ? info->userAttr : from ? from->userAttr : 0);
+            // A group read inside a layer (a sublayer) that now stands in the
+            // root would read back as a layer.
+            if (atRoot && stack.size() == 1 && std::strcmp(node.attribute("inkscape:groupmode").value(), "layer") == 0)
+                drop.emplace_back("inkscape:groupmode");
             startElement(node, tag.c_str(), drop, add);
             out_ += '>';
             Frame nf{a->firstChild(), childCtm, f.depth + 1, anchorKey(kStartOfArt, a->handle()), a,
@@ -2866,7 +2872,7 @@ void Writer::layer(const Layer& l, int depth) {
     uint64_t key = anchorKey(kStartOfLayer, l.handle());
     if (info && !info->node) {  // content outside layer groups stays outside
         anchored(key, depth);
-        tree(l.firstChild(), info->ctm, depth, key);
+        tree(l.firstChild(), info->ctm, depth, key, true);
         return;
     }
     indent(depth);

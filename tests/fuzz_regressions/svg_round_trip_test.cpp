@@ -49,6 +49,7 @@ TEST(FuzzRegressions, WrittenFilesReadBackAsTheSameDocument) {
         // what followed it was written before the root's earlier elements.
         {"<svg><linearGradient id=\"g\"></linearGradient><rect/><linearGradient id=\"l\"></linearGradient></svg>",
          "gradients"},
+        {"<svg><g inkscape:groupmode=\"layer\"><g inkscape:groupmode=\"layer\"/></g><line/></svg>", "layer count"},
     };
     for (const Found& f : found) {
         SCOPED_TRACE(f.input);
