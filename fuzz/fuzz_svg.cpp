@@ -1,17 +1,15 @@
 // The SVG reader on arbitrary text. Whatever it accepts is written back, and
 // the written file must read back as the same document: the writer and the
 // reader of written files run on every accepted input too. Before writing,
-// some paths get their own geometry set again, some are moved, and the first
-// object is copied and moved, so that the writer's checks of changed art and
-// its placing of copies run as well.
+// the document is edited (svg_edits.h), so that the writer's checks of changed
+// art and its placing of copies run as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "fuzz/svg_edits.h"
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
 
@@ -23,24 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string written;
     try {
         svg::SvgSourcePtr source = svg::readSvgText(std::move(text), "fuzz.svg", doc);
-        size_t k = 0;
-        Art* first = nullptr;
-        doc.forEachArt([&](Art& a) {
-            if (!first && !a.parent() && (a.hasSegments() || a.isContainer())) first = &a;
-            if (!a.hasSegments() || a.segments().empty()) return true;
-            if (k % 3 == 0) doc.setSegments(&a, std::vector<PathSegment>(a.segments()));
-            if (k % 3 == 1) {
-                PathSegment s = a.segments()[0];
-                s.p.h += 1;
-                if (std::isfinite(s.p.h)) doc.setSegment(&a, 0, s);
-            }
-            ++k;
-            return true;
-        });
-        if (first) {
-            if (Art* copy = doc.duplicateArt(first, {kPlaceAboveAll, nullptr}))
-                doc.transform(copy, RealMatrix{1, 0, 0, 1, 3, 4}, 1, kTransformObjects);
-        }
+        svg::editAsTheFuzzTargetDoes(doc);
         written = svg::writeSvg(doc, source.get());
     } catch (const svg::SvgError&) {
         return 0;  // a refused file is a result, not a failure
