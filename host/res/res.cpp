@@ -422,6 +422,56 @@ bool checkPipl(const Pipl& pipl, std::string* reason) {
     return true;
 }
 
+const ParamName* ParamNames::find(std::string_view name) const {
+    for (const auto& p : items)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+bool parseParamNames(std::span<const uint8_t> bytes, ParamNames& out, std::string* error) {
+    const int32_t dialog = out.dialog;
+    out = ParamNames{};
+    out.dialog = dialog;
+    return guarded(error, [&] {
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        // A resource may be padded with NULs.
+        text = text.substr(0, std::min(text.size(), text.find('\0')));
+        int line = 0;
+        auto number = [&](std::string_view s) {
+            int32_t v = 0;
+            bool negative = !s.empty() && s[0] == '-';
+            if (negative) s.remove_prefix(1);
+            if (s.empty() || s.size() > 9) throw ParseError{"line " + std::to_string(line) + ": bad number"};
+            for (char c : s) {
+                if (c < '0' || c > '9') throw ParseError{"line " + std::to_string(line) + ": bad number"};
+                v = v * 10 + (c - '0');
+            }
+            return negative ? -v : v;
+        };
+        while (!text.empty()) {
+            ++line;
+            size_t end = text.find('\n');
+            std::string_view l = text.substr(0, end);
+            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+            if (l.empty()) continue;
+            size_t a = l.find('|'), b = a == std::string_view::npos ? a : l.find('|', a + 1);
+            if (b == std::string_view::npos) throw ParseError{"line " + std::to_string(line) + ": expected three fields"};
+            std::string_view first = l.substr(0, a), second = l.substr(a + 1, b - a - 1), third = l.substr(b + 1);
+            if (first == "opened-by") {
+                out.openerDialog = number(second);
+                out.openerItem = number(third);
+                continue;
+            }
+            ParamName p{number(first), std::string(second), std::string(third)};
+            if (p.name.empty()) throw ParseError{"line " + std::to_string(line) + ": empty name"};
+            for (char c : p.name)
+                if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+                    throw ParseError{"line " + std::to_string(line) + ": \"" + p.name + "\" is not lower case with '-'"};
+            out.items.push_back(std::move(p));
+        }
+    });
+}
+
 std::shared_ptr<ModuleResources> ModuleResources::fromRes(std::span<const uint8_t> bytes, std::string* error) {
     std::vector<Resource> resources;
     if (!parseRes(bytes, resources, error)) return nullptr;
@@ -457,6 +507,28 @@ std::shared_ptr<ModuleResources> ModuleResources::fromResources(std::vector<Reso
             m->dialogs_.emplace(r.name.ordinal, std::move(d));
         }
     }
+    for (const auto& r : m->resources_) {
+        if (r.type.isOrdinal || !iequals(r.type.name, "PNAM") || !r.name.isOrdinal) continue;
+        ParamNames names;
+        names.dialog = r.name.ordinal;
+        if (!parseParamNames(r.data, names, &why)) {
+            if (error) *error = "names of dialog " + std::to_string(r.name.ordinal) + ": " + why;
+            return nullptr;
+        }
+        m->names_.push_back(std::move(names));
+    }
+    // Names are unique in the module: a nested dialog's items are reached by name alone.
+    for (size_t i = 0; i < m->names_.size(); ++i)
+        for (const ParamName& p : m->names_[i].items)
+            for (size_t j = 0; j <= i; ++j) {
+                const ParamName* other = m->names_[j].find(p.name);
+                if (other && other != &p) {
+                    if (error) *error = "parameter name \"" + p.name + "\" is given twice";
+                    return nullptr;
+                }
+            }
+    std::sort(m->names_.begin(), m->names_.end(),
+              [](const ParamNames& a, const ParamNames& b) { return a.dialog < b.dialog; });
     return m;
 }
 
@@ -485,6 +557,12 @@ const std::string* ModuleResources::string(uint32_t id) const {
 const DialogTemplate* ModuleResources::dialog(int32_t id) const {
     auto it = dialogs_.find(id);
     return it == dialogs_.end() ? nullptr : &it->second;
+}
+
+const ParamNames* ModuleResources::paramNames(int32_t dialogId) const {
+    for (const auto& n : names_)
+        if (n.dialog == dialogId) return &n;
+    return nullptr;
 }
 
 const Resource* ModuleResources::pipl() const {

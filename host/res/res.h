@@ -125,6 +125,29 @@ bool parsePipl(std::span<const uint8_t> bytes, Pipl& out, std::string* error);
 // version 2 and the entry point "PluginMain". *reason says what is wrong.
 bool checkPipl(const Pipl& pipl, std::string* reason);
 
+// ---- Parameter names -------------------------------------------------------------
+// The names the command line, presets and extensions give a dialog's settable
+// items: a resource of the custom type "PNAM" named by the dialog's id, which
+// the drawing application never reads. Its bytes are text lines:
+//   ID|NAME|LABEL             an item: control id, its name (lower case, '-'),
+//                             the dialog's own text that labels it (may be empty)
+//   opened-by|DIALOG|ITEM     a nested dialog: the button that opens it
+// Names are fixed by hand, so a change of layout never renames a parameter.
+struct ParamName {
+    int32_t item = 0;
+    std::string name;
+    std::string label;
+};
+
+struct ParamNames {
+    int32_t dialog = 0;
+    int32_t openerDialog = 0, openerItem = 0;  // 0: the filter's own dialog
+    std::vector<ParamName> items;              // in the table's order
+    const ParamName* find(std::string_view name) const;
+};
+
+bool parseParamNames(std::span<const uint8_t> bytes, ParamNames& out, std::string* error);
+
 // ---- A module's resources ---------------------------------------------------------
 class ModuleResources {
 public:
@@ -145,11 +168,15 @@ public:
     const DialogTemplate* dialog(int32_t id) const;
     // The first "PIPL" resource (id 16000 by convention).
     const Resource* pipl() const;
+    // Every names table, by dialog id (a module without one has none).
+    const std::vector<ParamNames>& paramNames() const { return names_; }
+    const ParamNames* paramNames(int32_t dialogId) const;
 
 private:
     std::vector<Resource> resources_;
     std::unordered_map<uint32_t, std::string> strings_;
     std::unordered_map<int32_t, DialogTemplate> dialogs_;
+    std::vector<ParamNames> names_;
 };
 
 }  // namespace amb::host::res

@@ -208,6 +208,46 @@ TEST(Pipl, WrongListsAreRefusedWithTheReason) {
 }
 
 // ---- Damaged input ----------------------------------------------------------------------
+ParamNames namesOf(std::string_view text, bool* ok, std::string* error) {
+    ParamNames n;
+    n.dialog = 16200;
+    *ok = parseParamNames({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, n, error);
+    return n;
+}
+
+TEST(ParamNames, ReadsItemsAndTheOpenerAndRefusesBadLines) {
+    bool ok = false;
+    std::string error;
+    // The bytes as windres writes them: no terminator, padding NULs after.
+    ParamNames n = namesOf(std::string_view("opened-by|16100|19\n40|virtual-bloat-radius|'Virtual' Bloat Radius\n"
+                                            "39|bloat-mode|\n\0\0", 84),
+                           &ok, &error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(n.dialog, 16200);
+    EXPECT_EQ(n.openerDialog, 16100);
+    EXPECT_EQ(n.openerItem, 19);
+    ASSERT_EQ(n.items.size(), 2u);
+    EXPECT_EQ(n.items[0].item, 40);
+    EXPECT_EQ(n.items[0].label, "'Virtual' Bloat Radius");
+    EXPECT_EQ(n.items[1].name, "bloat-mode");
+    EXPECT_EQ(n.items[1].label, "");
+    EXPECT_EQ(n.find("bloat-mode"), &n.items[1]);
+    EXPECT_EQ(n.find("bloat"), nullptr);
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"7|radius\n", "line 1: expected three fields"}, Case{"x|radius|R\n", "bad number"},
+                          Case{"1|ok|\n7|Bloat Factor|B\n", "line 2: \"Bloat Factor\" is not lower case"},
+                          Case{"7||label\n", "empty name"}, Case{"opened-by|16100\n", "expected three fields"}}) {
+        SCOPED_TRACE(c.text);
+        namesOf(c.text, &ok, &error);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
 TEST(Res, TruncatedAndDamagedInputGivesErrorsNotCrashes) {
     auto bytes = fixture();
     ASSERT_FALSE(bytes.empty());
