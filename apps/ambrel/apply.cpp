@@ -17,47 +17,13 @@ namespace fs = std::filesystem;
 using namespace amb::host;
 
 namespace amb::ambrel {
-namespace {
-
-int32_t itemId(const std::string& text, const std::string& what) {
-    size_t used = 0;
-    int v = 0;
-    try {
-        v = std::stoi(text, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size()) throw CliError{what + ": \"" + text + "\" is not an item id"};
-    return v;
-}
-
-}  // namespace
-
-std::vector<ScriptDriver::Action> orderedActions(int argc, char** argv) {
-    std::vector<ScriptDriver::Action> out;
+std::vector<ActionSpec> orderedActions(int argc, char** argv) {
+    std::vector<ActionSpec> out;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        std::string value;
-        bool set = false, press = false;
-        if (a == "--set" || a == "--press") {
-            if (i + 1 >= argc) break;
-            value = argv[++i];
-            set = a == "--set";
-            press = !set;
-        } else if (a.rfind("--set=", 0) == 0) {
-            value = a.substr(6);
-            set = true;
-        } else if (a.rfind("--press=", 0) == 0) {
-            value = a.substr(8);
-            press = true;
-        }
-        if (set) {
-            size_t eq = value.find('=');
-            if (eq == std::string::npos) throw CliError{"--set " + value + ": expected ID=VALUE"};
-            out.push_back(ScriptDriver::set(itemId(value.substr(0, eq), "--set"), value.substr(eq + 1)));
-        } else if (press) {
-            out.push_back(ScriptDriver::press(itemId(value, "--press")));
-        }
+        const std::string a = argv[i];
+        if ((a == "--set" || a == "--press") && i + 1 < argc) out.push_back({a == "--press", argv[++i]});
+        else if (a.rfind("--set=", 0) == 0) out.push_back({false, a.substr(6)});
+        else if (a.rfind("--press=", 0) == 0) out.push_back({true, a.substr(8)});
     }
     return out;
 }
@@ -72,30 +38,29 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     }
     FilterEntry& f = s.filter(o.filter);
     s.load(o.in);
-    std::vector<ScriptDriver::Action> actions;
+    const ParamTable table = s.params(f);
+    std::vector<CliAction> actions;
     if (!o.preset.empty()) {
         std::ifstream in(o.preset);
         if (!in) throw CliError{o.preset + ": cannot open the preset"};
         std::stringstream ss;
         ss << in.rdbuf();
-        try {
-            actions = ambrel::readPreset(ss.str());
-        } catch (const AdmActionError& e) {
-            throw CliError{o.preset + ": " + e.what()};
-        }
+        Preset preset = ambrel::readPreset(ss.str(), table, o.preset, f.moduleName);
+        actions = std::move(preset.actions);
     }
-    actions.insert(actions.end(), o.actions.begin(), o.actions.end());
+    for (const ActionSpec& a : o.actions) actions.push_back(a.press ? pressAction(table, a.text) : setAction(table, a.text));
     // Refused before anything is written: a preset that would not read back the same.
     std::string presetText;
-    if (!o.savePreset.empty() && !ambrel::writePreset(actions, presetText))
-        throw CliError{o.savePreset + ": a value with ';' or a line break cannot be saved in a preset"};
+    if (!o.savePreset.empty() && !ambrel::writePreset(f.moduleName, actions, presetText))
+        throw CliError{o.savePreset + ": a value with a line break cannot be saved in a preset"};
     select(s.doc(), o.select);
     if (o.hasSeed) s.host.core().setSeed(o.seed);
-    ScriptDriver driver(actions, o.cancel);
+    CliDriver driver(actions, table, o.cancel, o.strict, log);
     s.host.setDriver(&driver);
     size_t shownBefore = s.host.shownDialogs().size();
     ErrorCode r = s.host.runFilter(f);
-    if (!driver.error().empty()) throw CliError{o.filter + ": " + driver.error()};
+    s.host.setDriver(nullptr);
+    if (!driver.error().empty()) throw CliError{o.filter + ": " + driver.error(), driver.errorCode()};
     if (r == kCanceledErr) {
         log << f.title << " cancelled: the document is written unchanged\n";
     } else if (r != kNoErr) {
@@ -142,14 +107,24 @@ public:
         command.add_option("--width", o_.width, "Width of the PNG in pixels")->check(CLI::Range(1, 20000));
         command.add_option("--select", o_.select, "all (default), none, or a comma list of #id and layer:NAME");
         // Bound only for the parser and --help: the actions are read from argv, in order.
-        command.add_option("--set", sets_, "ID=VALUE on the topmost open dialog (in order with --press)");
-        command.add_option("--press", presses_, "Press item ID on the topmost open dialog");
+        command.add_option("--set", sets_,
+                           "NAME=VALUE: a parameter by name, label or item id (see ambrel params); a choice "
+                           "by its entry text; in order with --press");
+        command.add_option("--press", presses_, "Press a button by name, label or item id");
+        command.add_flag("--strict", o_.strict, "A value outside its item's range is an error, not clamped");
         command.add_flag("--cancel", o_.cancel, "Cancel the dialog after the actions instead of OK");
         seed_ = command.add_option("--seed", o_.seed, "Seed of the random numbers");
         command.add_option("--repeat", o_.repeat, "Repeat the filter N more times with the accepted values")
             ->check(CLI::Range(0, 1000));
         command.add_option("--preset", o_.preset, "Read the dialog actions from this file first");
-        command.add_option("--save-preset", o_.savePreset, "Write the dialog actions to this file");
+        command.add_option("--save-preset", o_.savePreset, "Write the filter and the dialog actions to this file");
+        command.footer(
+            "Examples:\n"
+            "  ambrel params swellix                      # the names, ranges and values to set\n"
+            "  ambrel apply swellix in.svg -o out.svg --set bloat-factor=60 --set \"bloat-mode=Alternate Bloat\"\n"
+            "  ambrel apply swellix in.svg -o out.svg --set \"Bloat Factor=60\"   # by the dialog's label\n"
+            "  ambrel apply hexburrow in.svg -o out.svg --set twirl-factor=30    # in the Post... dialog\n"
+            "  ambrel apply kinkwell in.svg -o out.svg --set out-v=150 --set link-out-in=on --save-preset k.preset");
     }
 
     int run(const Invocation& call) override {

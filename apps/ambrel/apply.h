@@ -7,23 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "apps/ambrel/names.h"
 #include "apps/ambrel/session.h"
-#include "host/adm/adm.h"
 
 namespace amb::ambrel {
+
+// A --set or --press as given, resolved once the filter is known.
+struct ActionSpec {
+    bool press = false;
+    std::string text;  // NAME=VALUE, or what to press
+};
 
 struct ApplyOptions {
     std::string filter, in, out, png, select = "all", preset, savePreset;
     int width = 800;
-    bool cancel = false, inPlace = false, hasSeed = false;
+    bool cancel = false, inPlace = false, hasSeed = false, strict = false;
     uint32_t seed = 0;
     int repeat = 0;
-    std::vector<host::ScriptDriver::Action> actions;  // --set / --press, in the order given
+    std::vector<ActionSpec> actions;  // --set / --press, in the order given
 };
 
-// The --set and --press actions of argv in the order given (CLI11 gathers
-// each option apart); throws CliError on a malformed one.
-std::vector<host::ScriptDriver::Action> orderedActions(int argc, char** argv);
+// The --set and --press options of argv in the order given (CLI11 gathers
+// each option apart).
+std::vector<ActionSpec> orderedActions(int argc, char** argv);
 
 // Runs the filter, its repeats, and writes the PNG, the SVG and the preset;
 // returns the exit code, throws CliError before writing anything on a failure.

@@ -28,29 +28,38 @@ struct DemoRow {
 };
 const DemoRow kDemo[] = {
     {"amb_kinkwell", "shapes.svg", {}, "defaults: every handle pulled onto its anchor"},
-    {"amb_kinkwell", "shapes.svg", {"--set", "8=150", "--set", "16=1"}, "linked handles at 150 %"},
-    {"amb_kinkwell", "stars.svg", {"--set", "4=1", "--set", "5=2", "--set", "8=-100", "--set", "10=200"},
+    {"amb_kinkwell", "shapes.svg", {"--set", "out-v=150", "--set", "link-out-in=on"}, "linked handles at 150 %"},
+    {"amb_kinkwell", "stars.svg", {"--set", "skip=1", "--set", "process=2", "--set", "out-v=-100", "--set", "out-h=200"},
      "skip 1 / process 2, mirrored and stretched handles"},
     {"amb_swellix", "stars.svg", {}, "defaults: every path bloated round its own centre"},
-    {"amb_swellix", "stars.svg", {"--set", "4=2", "--set", "5=2", "--set", "9=60", "--set", "17=2"},
+    {"amb_swellix", "stars.svg",
+     {"--set", "bloat-mode=Alternate Bloat", "--set", "radius-shape=Angled", "--set", "bloat-factor=60", "--set",
+      "repeats=2"},
      "alternate bloat, angled radius, two repeats"},
-    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "8=5", "--set", "13=6", "--set", "17=15"},
+    {"amb_tilecast", "copies.svg",
+     {"--select", "#seed", "--set", "vertical=5", "--set", "horizontal=6", "--set", "start-angle=15"},
      "5 rows by 6 columns, each copy turned 15 degrees further"},
-    {"amb_tilecast", "copies.svg", {"--select", "#seed", "--set", "4=10", "--set", "8=4", "--set", "13=4", "--set", "20=1"},
+    {"amb_tilecast", "copies.svg",
+     {"--select", "#seed", "--set", "display-pattern=Clockwise 1", "--set", "vertical=4", "--set", "horizontal=4",
+      "--set", "random-fill=on"},
      "clockwise display pattern with random fill"},
-    {"amb_orbitel", "copies.svg", {"--select", "#tile", "--set", "12=12", "--set", "8=2"}, "two rings of twelve copies"},
-    {"amb_stackmount", "copies.svg", {"--select", "#seed", "--set", "5=6", "--set", "7=55", "--set", "12=55"},
+    {"amb_orbitel", "copies.svg", {"--select", "#tile", "--set", "copies=12", "--set", "pass=2"}, "two rings of twelve copies"},
+    {"amb_stackmount", "copies.svg",
+     {"--select", "#seed", "--set", "base=6", "--set", "horizontal-interval=55", "--set", "vertical-interval=55"},
      "a stack on six copies"},
-    {"amb_strewfield", "copies.svg", {"--select", "#tile", "--set", "4=16", "--set", "6=11", "--set", "7=40", "--set", "11=40"},
+    {"amb_strewfield", "copies.svg",
+     {"--select", "#tile", "--set", "copies=16", "--set", "placement=Radially", "--set", "scale-x-from=40", "--set",
+      "scale-y-from=40"},
      "sixteen copies radially round the original, smaller"},
     {"amb_hexburrow", "shapes.svg", {}, "defaults: a closed polygon in the middle of the page"},
-    {"amb_hexburrow", "shapes.svg", {"--set", "9=5", "--set", "11=-50", "--set", "17=1"}, "five-pointed stars, randomly filled"},
+    {"amb_hexburrow", "shapes.svg", {"--set", "points=5", "--set", "plus-radius=-50", "--set", "random-fill=on"},
+     "five-pointed stars, randomly filled"},
     {"amb_inverso", "shapes.svg", {}, "defaults: plain negatives of fill and stroke"},
-    {"amb_inverso", "shapes.svg", {"--set", "5=2"}, "halfway negative of CMYK fills"},
+    {"amb_inverso", "shapes.svg", {"--set", "mode=Halfway Negative"}, "halfway negative of CMYK fills"},
     {"amb_glyphscatter", "type.svg",
-     { "--set", "5=10", "--set", "9=4", "--set", "16=1", "--set", "17=60", "--press", "28",
-      "--set", "102=1", "--set", "103=1", "--set", "104=7", "--set", "105=255", "--set", "107=0", "--set", "109=200",
-      "--press", "1"},
+     {"--set", "size-value=10", "--set", "shift-value=4", "--set", "scaling-h=on", "--set", "scaling-h-value=60",
+      "--set", "colour-model=RGB", "--set", "fill=on", "--set", "fill-mode=Gradient Based On Copies Randomised",
+      "--set", "fill-1=255", "--set", "fill-2=0", "--set", "fill-3=200"},
      "random size, shift and width per character, fill rising along the text"},
 };
 
@@ -105,7 +114,7 @@ int demo(const std::string& plugins, const std::string& outDir, const std::strin
         }
         std::string cmd = "ambrel apply " + std::string(row.module) + " examples/" + row.example + " -o " + base +
                           ".svg --png " + base + ".png --seed 1";
-        for (const auto& a : row.args) cmd += " " + a;
+        for (const auto& a : row.args) cmd += " " + (a.find_first_of(" #") == std::string::npos ? a : "'" + a + "'");
         FilterEntry* f = s.host.findFilter(row.module);
         html += "<section><h2>" + htmlEscape(f->title) + " — " + htmlEscape(row.note) + "</h2>\n<figure><img src=\"" +
                 before + "\"><figcaption>before</figcaption></figure><figure><img src=\"" + base +

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/ambrel/command.h"
+#include "apps/ambrel/json.h"
 #include "apps/ambrel/options.h"
 #include "host/core/core.h"
 #include "host/svg/svg_io.h"
@@ -16,38 +17,6 @@ namespace amb::ambrel {
 namespace {
 
 using namespace amb::host;
-
-void jsonString(std::string& out, std::string_view s) {
-    out += '"';
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
-void jsonNumber(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    std::ostringstream ss;
-    ss.precision(9);
-    ss << v;
-    out += ss.str();
-}
 
 const char* kindName(int32_t k) {
     switch (k) {

@@ -11,10 +11,16 @@
 
 namespace amb::ambrel {
 
+// The exit codes, as --help and the README list them.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInput = 1;   // bad input or a file error
+inline constexpr int kExitFilter = 2;  // a filter refused or failed
+inline constexpr int kExitUsage = 64;  // unknown option, bad value
+
 // A failure reported as one line on stderr; nothing is written.
 struct CliError {
     std::string message;
-    int code = 1;
+    int code = kExitInput;
 };
 
 // The folder of the running executable ("." when it cannot be told).

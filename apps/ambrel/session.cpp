@@ -37,16 +37,20 @@ void Session::load(const std::string& path) {
     host.core().setDocument(std::move(doc));
 }
 
-void Session::sample() {
+void Session::sample(int variant) {
     auto doc = std::make_unique<Document>();
-    doc->setPageSize(200, 200);
+    const float w = variant ? 500 : 200, h = variant ? 300 : 200, x = variant ? 310 : 50, y = variant ? 20 : 50;
+    doc->setPageSize(w, h);
     Layer* l = doc->addLayer("Layer 1");
     Art* p = doc->addArt(l, kPathArt);
-    doc->setSegments(p, {{{50, 50}, {50, 50}, {50, 50}, 1},
-                         {{150, 50}, {150, 50}, {150, 50}, 1},
-                         {{150, 150}, {150, 150}, {150, 150}, 1},
-                         {{50, 150}, {50, 150}, {50, 150}, 1}});
+    doc->setSegments(p, {{{x, y}, {x, y}, {x, y}, 1},
+                         {{x + 100, y}, {x + 100, y}, {x + 100, y}, 1},
+                         {{x + 100, y + 100}, {x + 100, y + 100}, {x + 100, y + 100}, 1},
+                         {{x, y + 100}, {x, y + 100}, {x, y + 100}, 1}});
     doc->setClosed(p, true);
+    Art* t = doc->addArt(l, kTextArt);
+    doc->setText(t, "Ambrel");
+    doc->setMatrix(t, {1, 0, 0, 1, x, y - 15});
     host.core().setDocument(std::move(doc));
 }
 

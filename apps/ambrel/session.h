@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/ambrel/names.h"
 #include "host/core/core.h"
 #include "host/host.h"
 #include "host/svg/svg_io.h"
@@ -28,8 +29,13 @@ struct Session {
     // Opens `path` as the document; throws CliError on an unreadable file.
     void load(const std::string& path);
 
-    // A small page with one selected square, for dialogs shown without a file.
-    void sample();
+    // The names of the filter's parameters, from its module's resources.
+    ParamTable params(const host::FilterEntry& f) { return ParamTable(host.resources(f.plugin)); }
+
+    // A small page with a square and a line of text, for dialogs shown without
+    // a file; `variant` 1 is another page size with the art elsewhere, to tell
+    // which values a dialog takes from the drawing.
+    void sample(int variant = 0);
 
     host::Document& doc() { return host.core().document(); }
 };

@@ -249,8 +249,8 @@ TEST(AmbrelCli, SavedPresetKeepsMovesAndRefusesValuesItCannotHold) {
     std::ifstream s(saved);
     std::stringstream text;
     text << s.rdbuf();
-    EXPECT_EQ(text.str(), "move 40,30\n8=50\n");
-    r = ambrel("apply kinkwell " + in + " -o " + out + " --set '8=50;9=1' --save-preset " + saved);
+    EXPECT_EQ(text.str(), "filter amb_kinkwell\nmove 40,30\nout-v=50\n");
+    r = ambrel("apply kinkwell " + in + " -o " + out + " --set \"$(printf '8=5\\n0')\" --save-preset " + saved);
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find("cannot be saved in a preset"), std::string::npos) << r.err;
 }
@@ -331,4 +331,137 @@ TEST(AmbrelCli, NegativeStrokeWidthsSurviveTheirFile) {
     ASSERT_EQ(ambrel("inspect " + again).code, 0);
     const std::vector<std::string> second = widths(lastStdout());
     EXPECT_EQ(std::count(second.begin(), second.end(), "-1.5"), 3) << lastStdout();
+}
+
+// ---- Parameters by name ---------------------------------------------------------
+
+const char* kSquare =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200pt\" height=\"200pt\" viewBox=\"0 0 200 200\">"
+    "<path id=\"p\" d=\"M50 50 L150 50 L150 150 L50 150 Z\"/></svg>";
+
+// A name, the label (any case, blanks around) and the item id set the same
+// item; a choice takes its entry text without its blanks or its id.
+TEST(AmbrelCli, NamesLabelsAndIdsSetTheSameItem) {
+    const std::string in = write("art.svg", kArt);
+    struct Case {
+        std::string filter, a, b, c;
+    };
+    const Case cases[] = {
+        {"swellix", "--set bloat-factor=60", "--set ' bLOAT factor =60'", "--set 9=60"},
+        {"swellix", "--set 'bloat-mode=Alternate Bloat'", "--set 'bloat-mode=  alternate bloat'", "--set 4=2"},
+        {"kinkwell", "--set out-v=150 --set link-out-in=on", "--set 'out (V)=150' --set 'Link Out/In=1'",
+         "--set 8=150 --set 16=1"},
+        // An item of the nested Post... dialog, by name and by the person's own steps.
+        {"hexburrow", "--set twirl-factor=40 --set groups=3", "--set 'Twirl Factor=40' --set Groups=3",
+         "--press 19 --set 47=40 --press 1 --set 4=3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter + ": " + c.a);
+        std::string written[3];
+        int k = 0;
+        for (const std::string& args : {c.a, c.b, c.c}) {
+            const std::string out = (tmpDir() / ("out" + std::to_string(k) + ".svg")).string();
+            CliRun r = ambrel("apply " + c.filter + " " + in + " -o " + out + " --seed 3 " + args);
+            ASSERT_EQ(r.code, 0) << args << ": " << r.err;
+            written[k++] = readText(out);
+        }
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_EQ(written[0], written[2]);
+        const std::string plain = (tmpDir() / "plain.svg").string();
+        ASSERT_EQ(ambrel("apply " + c.filter + " " + in + " -o " + plain + " --seed 3").code, 0);
+        EXPECT_NE(written[0], readText(plain)) << "the setting changed nothing";
+    }
+}
+
+// A value outside the range is clamped with a warning naming the item, the
+// value and the bound; --strict refuses it and writes nothing.
+TEST(AmbrelCli, ClampedValuesWarnAndStrictRefuses) {
+    const std::string in = write("square.svg", kSquare), out = (tmpDir() / "out.svg").string();
+    const std::string atMax = (tmpDir() / "max.svg").string();
+    ASSERT_EQ(ambrel("apply swellix " + in + " -o " + atMax + " --set bloat-factor=200").code, 0);
+    CliRun r = ambrel("apply swellix " + in + " -o " + out + " --set bloat-factor=500");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: bloat-factor: 500 is above the maximum 200"), std::string::npos) << r.err;
+    EXPECT_EQ(readText(out), readText(atMax));
+    r = ambrel("apply swellix " + in + " -o " + out + " --set bloat-factor=100");
+    EXPECT_EQ(r.err, "");
+    fs::remove(out);
+    r = ambrel("apply swellix " + in + " -o " + out + " --set repeats=-3 --strict");
+    EXPECT_EQ(r.code, 64);
+    EXPECT_NE(r.err.find("repeats: -3 is below the minimum 0"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// A preset records its filter and the names; one for another filter is
+// refused; an older preset (ids, ';') still loads for the filter given.
+TEST(AmbrelCli, PresetsByNameForTheirOwnFilter) {
+    const std::string in = write("square.svg", kSquare);
+    const std::string a = (tmpDir() / "a.svg").string(), b = (tmpDir() / "b.svg").string();
+    const std::string saved = (tmpDir() / "saved.preset").string();
+    CliRun r = ambrel("apply swellix " + in + " -o " + a + " --set 9=60 --set 'bloat-mode=Alternate Bloat' --press 22 "
+                      "--seed 5 --save-preset " + saved);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readText(saved), "filter amb_swellix\nbloat-factor=60\nbloat-mode=Alternate Bloat\npress randomise\n");
+    ASSERT_EQ(ambrel("apply swellix " + in + " -o " + b + " --seed 5 --preset " + saved).code, 0);
+    EXPECT_EQ(readText(a), readText(b));
+
+    fs::remove(b);
+    r = ambrel("apply kinkwell " + in + " -o " + b + " --preset " + saved);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("the preset is for amb_swellix, not amb_kinkwell"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(b));
+
+    const std::string old = write("old.preset", "9=60;4=2\n");
+    ASSERT_EQ(ambrel("apply swellix " + in + " -o " + b + " --preset " + old).code, 0);
+    ASSERT_EQ(ambrel("apply swellix " + in + " -o " + a + " --set bloat-factor=60 --set bloat-mode=2").code, 0);
+    EXPECT_EQ(readText(a), readText(b));
+}
+
+// An unknown or ambiguous name is a usage error that lists close candidates.
+TEST(AmbrelCli, UnknownAndAmbiguousNamesListCandidates) {
+    const std::string in = write("square.svg", kSquare), out = (tmpDir() / "out.svg").string();
+    struct Case {
+        std::string args, expect;
+    };
+    const Case cases[] = {
+        {"swellix --set bloat-facter=3", "no parameter \"bloat-facter\" (did you mean bloat-factor"},
+        {"swellix --set 'Centre (x,y)=3'", "the label of centre-x, centre-y"},
+        {"orbitel --press randomize", "did you mean randomise"},
+        {"hexburrow --set twirl=3", "twirl-mode, twirl-factor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(out);
+        CliRun r = ambrel("apply " + c.args.substr(0, c.args.find(' ')) + " " + in + " -o " + out +
+                          c.args.substr(c.args.find(' ')));
+        EXPECT_EQ(r.code, 64);
+        EXPECT_EQ(r.err.rfind("ambrel: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// params lists every dialog's items with what a person needs to set them.
+TEST(AmbrelCli, ParamsListsNestedItemsAndWhatComesFromTheDrawing) {
+    ASSERT_EQ(ambrel("params hexburrow").code, 0);
+    const std::string text = lastStdout();
+    for (const char* line : {"\n  groups                    whole number   label \"Groups\"  2 to 40  value 10\n",
+                             "\ndialog 16200 (opened by post)\n",
+                             "\n  twirl-factor              number         label \"Twirl Factor\""}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    }
+    ASSERT_EQ(ambrel("params swellix --json").code, 0);
+    const std::string json = lastStdout();
+    EXPECT_NE(json.find("{\"name\":\"centre-x\",\"label\":\"Centre (x,y)\",\"dialog\":16100,\"id\":13,\"openedBy\":null,"
+                        "\"kind\":\"number\",\"min\":-2000,\"max\":2000,\"precision\":5,\"value\":100,"
+                        "\"dependsOnDrawing\":true}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"name\":\"bloat-factor\",\"label\":\"Bloat Factor\""), std::string::npos);
+    EXPECT_NE(json.find("\"value\":30,\"dependsOnDrawing\":false}"), std::string::npos);
+    EXPECT_NE(json.find("{\"id\":2,\"text\":\"Alternate Bloat\"}"), std::string::npos);
+    // On a file: its page decides the centre.
+    const std::string in = write("square.svg", kSquare);
+    ASSERT_EQ(ambrel("params inverso " + in).code, 0);
+    EXPECT_NE(lastStdout().find("label \"Cyan\""), std::string::npos) << lastStdout();
 }
