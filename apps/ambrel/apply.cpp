@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apps/ambrel/command.h"
+#include "apps/ambrel/files.h"
 #include "apps/ambrel/options.h"
 #include "apps/ambrel/preset.h"
 #include "host/render/render.h"
@@ -29,9 +30,14 @@ std::vector<ActionSpec> orderedActions(int argc, char** argv) {
 }
 
 int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
-    if (o.out.empty() && !o.inPlace) throw CliError{"apply: -o OUT.svg is required (or --in-place)"};
+    if (o.inPlace && !o.out.empty())
+        throw CliError{"apply: --in-place writes the input; it cannot be given with -o", kExitUsage};
+    if (o.inPlace && o.in == "-") throw CliError{"apply: --in-place needs a file, not standard input", kExitUsage};
+    if (o.out.empty() && !o.inPlace) throw CliError{"apply: -o OUT.svg is required (or --in-place)", kExitUsage};
+    if (o.out == "-" && o.png == "-")
+        throw CliError{"apply: only one of -o and --png can be standard output", kExitUsage};
     std::string outPath = o.inPlace ? o.in : o.out;
-    if (!o.inPlace) {
+    if (!o.inPlace && o.in != "-" && o.out != "-") {
         std::error_code ec;
         if (fs::exists(o.out) && fs::equivalent(o.in, o.out, ec))
             throw CliError{o.out + ": refusing to overwrite the input (use --in-place)"};
@@ -75,21 +81,19 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
             }
         }
     }
+    // Every output is staged first and renamed only when all are ready.
+    Outputs outputs;
     try {
         const std::string text = svg::writeSvg(s.doc(), s.source.get());
-        // The picture first: a failing render leaves no SVG either.
-        if (!o.png.empty()) render::renderPngFile(text, o.width, o.png);
-        svg::writeFileAtomically(outPath, text);
+        if (!o.png.empty()) outputs.stage(o.png, render::renderPng(text, o.width, o.png));
+        outputs.stage(outPath, text);
+        if (!o.savePreset.empty()) outputs.stage(o.savePreset, presetText);
+    } catch (const CliError&) {
+        throw;
     } catch (const std::exception& e) {
         throw CliError{e.what()};
     }
-    if (!o.savePreset.empty()) {
-        try {
-            svg::writeFileAtomically(o.savePreset, presetText);
-        } catch (const std::exception& e) {
-            throw CliError{e.what()};
-        }
-    }
+    outputs.commit();
     return 0;
 }
 
@@ -100,20 +104,21 @@ class Apply : public Command {
 public:
     void addOptions(CLI::App& command) override {
         command.add_option("FILTER", o_.filter, "Module name (with or without amb_) or menu title")->required();
-        command.add_option("IN", o_.in, "Input SVG")->required();
-        command.add_option("-o,--output", o_.out, "Output SVG (never the input unless --in-place)");
-        command.add_flag("--in-place", o_.inPlace, "Overwrite the input");
-        command.add_option("--png", o_.png, "Also render the result to this PNG");
+        command.add_option("IN", o_.in, "Input SVG (- for standard input)")->required();
+        command.add_option("-o,--output", o_.out, "Output SVG (- for standard output; never the input)");
+        command.add_flag("--in-place", o_.inPlace, "Replace the input, keeping its mode and any link to it");
+        command.add_option("--png", o_.png, "Also render the result to this PNG (- for standard output)");
         command.add_option("--width", o_.width, "Width of the PNG in pixels")->check(CLI::Range(1, 20000));
-        command.add_option("--select", o_.select, "all (default), none, or a comma list of #id and layer:NAME");
+        command.add_option("--select", o_.select, "all, none, or a comma list of #id and layer:NAME");
         // Bound only for the parser and --help: the actions are read from argv, in order.
         command.add_option("--set", sets_,
                            "NAME=VALUE: a parameter by name, label or item id (see ambrel params); a choice "
-                           "by its entry text; in order with --press");
-        command.add_option("--press", presses_, "Press a button by name, label or item id");
+                           "by its entry text; in order with --press")
+            ->default_str("");
+        command.add_option("--press", presses_, "Press a button by name, label or item id")->default_str("");
         command.add_flag("--strict", o_.strict, "A value outside its item's range is an error, not clamped");
         command.add_flag("--cancel", o_.cancel, "Cancel the dialog after the actions instead of OK");
-        seed_ = command.add_option("--seed", o_.seed, "Seed of the random numbers");
+        seed_ = command.add_option("--seed", o_.seed, "Seed of the random numbers")->default_str("from the clock");
         command.add_option("--repeat", o_.repeat, "Repeat the filter N more times with the accepted values")
             ->check(CLI::Range(0, 1000));
         command.add_option("--preset", o_.preset, "Read the dialog actions from this file first");

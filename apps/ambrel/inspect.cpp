@@ -10,6 +10,7 @@
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/json.h"
 #include "apps/ambrel/options.h"
+#include "apps/ambrel/session.h"
 #include "host/core/core.h"
 #include "host/svg/svg_io.h"
 
@@ -165,15 +166,13 @@ std::string inspectJson(const Document& doc) {
 
 class Inspect : public Command {
 public:
-    void addOptions(CLI::App& command) override { command.add_option("IN", in_, "SVG file")->required(); }
+    void addOptions(CLI::App& command) override {
+        command.add_option("IN", in_, "SVG file (- for standard input)")->required();
+    }
 
     int run(const Invocation&) override {
         Document doc;
-        try {
-            auto src = svg::readSvgFile(in_, doc);
-        } catch (const svg::SvgError& e) {
-            throw CliError{e.what()};
-        }
+        auto src = readDocument(in_, doc);
         std::cout << inspectJson(doc);
         return 0;
     }

@@ -4,6 +4,7 @@
 // (command.h); this file gives each a subcommand and runs the one given.
 #include <CLI/CLI.hpp>
 
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,9 +14,24 @@
 
 using namespace amb::ambrel;
 
+namespace {
+
+const char* kExitCodes =
+    "Exit codes:\n"
+    "  0   success\n"
+    "  1   bad input or a file error\n"
+    "  2   a filter refused or failed\n"
+    "  64  a usage error (unknown option, bad value)\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"ambrel: the Ambrel Pack 2 filters applied to SVG files"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "ambrel 1.0.0.1 (Ambrel Pack 2)");
+    app.footer(kExitCodes);
+    // --help shows every option's default; the subcommands inherit this.
+    app.option_defaults()->always_capture_default();
     SharedOptions shared(app);
     std::vector<std::pair<CLI::App*, std::unique_ptr<Command>>> commands;
     for (const CommandEntry& entry : commandTable()) {
@@ -25,7 +41,14 @@ int main(int argc, char** argv) {
         commands.emplace_back(sub, std::move(command));
     }
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "ambrel: " << e.what() << "\n";
+        return kExitUsage;
+    }
 
     for (auto& [sub, command] : commands)
         if (sub->parsed()) return reportingErrors([&] { return command->run({shared.pluginDir(), argc, argv}); });

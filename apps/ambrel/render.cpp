@@ -2,7 +2,9 @@
 #include <exception>
 
 #include "apps/ambrel/command.h"
+#include "apps/ambrel/files.h"
 #include "apps/ambrel/options.h"
+#include "apps/ambrel/session.h"
 #include "host/core/core.h"
 #include "host/render/render.h"
 #include "host/svg/svg_io.h"
@@ -13,19 +15,23 @@ namespace {
 class Render : public Command {
 public:
     void addOptions(CLI::App& command) override {
-        command.add_option("IN", in_, "SVG file")->required();
-        command.add_option("-o,--output", out_, "PNG file")->required();
+        command.add_option("IN", in_, "SVG file (- for standard input)")->required();
+        command.add_option("-o,--output", out_, "PNG file (- for standard output)")->required();
         command.add_option("--width", width_, "Width in pixels")->check(CLI::Range(1, 20000));
     }
 
     int run(const Invocation&) override {
         host::Document doc;
+        host::svg::SvgSourcePtr src = readDocument(in_, doc);
+        Outputs outputs;
         try {
-            host::svg::SvgSourcePtr src = host::svg::readSvgFile(in_, doc);
-            host::render::renderPngFile(host::svg::writeSvg(doc, src.get()), width_, out_);
+            outputs.stage(out_, host::render::renderPng(host::svg::writeSvg(doc, src.get()), width_, out_));
+        } catch (const CliError&) {
+            throw;
         } catch (const std::exception& e) {
             throw CliError{e.what()};
         }
+        outputs.commit();
         return 0;
     }
 

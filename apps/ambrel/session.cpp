@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "apps/ambrel/files.h"
 #include "apps/ambrel/options.h"
 
 namespace fs = std::filesystem;
@@ -27,13 +28,19 @@ FilterEntry& Session::filter(const std::string& name) {
     throw CliError{"no filter matches \"" + name + "\" (filters: " + (known.empty() ? "none" : known) + ")"};
 }
 
-void Session::load(const std::string& path) {
-    auto doc = std::make_unique<Document>();
+svg::SvgSourcePtr readDocument(const std::string& path, Document& doc) {
+    refuseDirectory(path);
     try {
-        source = svg::readSvgFile(path, *doc);
+        if (path == "-") return svg::readSvgText(readInput(path), "<stdin>", doc);
+        return svg::readSvgFile(path, doc);
     } catch (const svg::SvgError& e) {
         throw CliError{e.what()};
     }
+}
+
+void Session::load(const std::string& path) {
+    auto doc = std::make_unique<Document>();
+    source = readDocument(path, *doc);
     host.core().setDocument(std::move(doc));
 }
 
@@ -95,7 +102,7 @@ void reportDialogs(Host& host, size_t from) {
         std::string text;
         for (const auto& [id, t] : d.itemTexts)
             if (!t.empty() && id != 1) text += (text.empty() ? "" : " ") + t;
-        std::cerr << "error dialog: " << text << "\n";
+        std::cerr << "ambrel: error dialog: " << text << "\n";
     }
 }
 

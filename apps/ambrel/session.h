@@ -26,7 +26,7 @@ struct Session {
     // naming the filters there are.
     host::FilterEntry& filter(const std::string& name);
 
-    // Opens `path` as the document; throws CliError on an unreadable file.
+    // Opens `path` ("-": standard input) as the document; throws CliError on an unreadable file.
     void load(const std::string& path);
 
     // The names of the filter's parameters, from its module's resources.
@@ -40,11 +40,15 @@ struct Session {
     host::Document& doc() { return host.core().document(); }
 };
 
+// Reads `path` ("-": standard input) into the empty `doc`; throws CliError
+// (input) for a directory, an unreadable file or one the reader refuses.
+host::svg::SvgSourcePtr readDocument(const std::string& path, host::Document& doc);
+
 // Selects by "all", "none" or a comma list of #id and layer:NAME, after
 // deselecting everything; throws CliError on an id or layer not found.
 void select(host::Document& doc, const std::string& spec);
 
-// Each Error dialog shown since the `from`-th dialog, as "error dialog: TEXT" on stderr.
+// Each Error dialog shown since the `from`-th dialog, as "ambrel: error dialog: TEXT" on stderr.
 void reportDialogs(host::Host& host, size_t from);
 
 }  // namespace amb::ambrel

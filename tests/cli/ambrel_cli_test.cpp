@@ -262,7 +262,7 @@ TEST(AmbrelCli, HelpListsEveryCommandInItsPlace) {
     const std::string help = lastStdout();
     size_t at = help.find("Subcommands:\n");
     ASSERT_NE(at, std::string::npos) << help;
-    for (const char* command : {"list", "about", "dialog", "inspect", "apply", "render", "demo"}) {
+    for (const char* command : {"list", "about", "dialog", "params", "inspect", "apply", "render", "demo"}) {
         size_t found = help.find("\n  " + std::string(command) + " ", at);
         EXPECT_NE(found, std::string::npos) << command << " after " << at << " in\n" << help;
         if (found != std::string::npos) at = found + 1;
@@ -464,4 +464,74 @@ TEST(AmbrelCli, ParamsListsNestedItemsAndWhatComesFromTheDrawing) {
     const std::string in = write("square.svg", kSquare);
     ASSERT_EQ(ambrel("params inverso " + in).code, 0);
     EXPECT_NE(lastStdout().find("label \"Cyan\""), std::string::npos) << lastStdout();
+}
+
+// ---- Files, pipes and writes ------------------------------------------------------
+
+// "-" is standard input and output for apply, render and inspect.
+TEST(AmbrelCli, DashIsStandardInputAndOutput) {
+    const std::string in = write("art.svg", kArt), file = (tmpDir() / "file.svg").string();
+    ASSERT_EQ(ambrel("apply kinkwell " + in + " -o " + file).code, 0);
+    CliRun r = ambrel("apply kinkwell - -o - < " + in);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(lastStdout(), readText(file));
+    ASSERT_EQ(ambrel("inspect - < " + file).code, 0);
+    EXPECT_NE(lastStdout().find("\"id\":\"a\""), std::string::npos);
+    ASSERT_EQ(ambrel("render - -o - --width 40 < " + file).code, 0);
+    EXPECT_EQ(lastStdout().substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// --in-place replaces the file a link names, keeping the link and the mode.
+TEST(AmbrelCli, InPlaceKeepsModeAndLink) {
+    const std::string in = write("art.svg", kArt), expected = (tmpDir() / "expected.svg").string();
+    ASSERT_EQ(ambrel("apply kinkwell " + in + " -o " + expected).code, 0);
+    fs::permissions(in, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path link = tmpDir() / "link.svg";
+    fs::remove(link);
+    fs::create_symlink("art.svg", link);
+    CliRun r = ambrel("apply kinkwell " + link.string() + " --in-place");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readText(in), readText(expected));
+    EXPECT_EQ(fs::status(in).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const auto& e : fs::directory_iterator(tmpDir()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
+}
+
+// A run that fails writes nothing, whichever output failed; each bad input
+// gives its message and its exit code.
+TEST(AmbrelCli, FailedRunsWriteNothing) {
+    const std::string in = write("art.svg", kArt);
+    const std::string svg = (tmpDir() / "out.svg").string(), png = (tmpDir() / "out.png").string();
+    const std::string missing = (tmpDir() / "no-such-folder").string();
+    struct Case {
+        std::string args, expect;
+        int code;
+    };
+    const Case cases[] = {
+        {"apply kinkwell " + in + " -o " + svg + " --png " + missing + "/x.png", "no-such-folder", 1},
+        {"apply kinkwell " + in + " -o " + missing + "/x.svg --png " + png, "no-such-folder", 1},
+        {"apply kinkwell " + tmpDir().string() + " -o " + svg + " --png " + png, "is a directory", 1},
+        {"apply kinkwell " + in + " --in-place -o " + svg, "cannot be given with -o", 64},
+        {"apply kinkwell " + in + " -o " + svg + " --bogus", "ambrel: ", 64},
+        {"apply kinkwell " + in + " -o " + svg + " --width 0", "ambrel: --width", 64},
+        {"apply kinkwell " + in + " -o - --png -", "only one of -o and --png", 64},
+        {"apply swellix " + in + " -o " + svg + " --select none --png " + png, "failed with code", 2},
+    };
+    const std::string before = readText(in);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(svg);
+        fs::remove(png);
+        CliRun r = ambrel(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err.rfind("ambrel: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(svg));
+        EXPECT_FALSE(fs::exists(png));
+        EXPECT_EQ(readText(in), before);
+    }
+    for (const auto& e : fs::directory_iterator(tmpDir()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
