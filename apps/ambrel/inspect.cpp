@@ -62,8 +62,23 @@ void jsonPoint(std::string& out, RealPoint p) {
     out += ']';
 }
 
+const char* artTypeName(int32_t type) {
+    switch (type) {
+        case kGroupArt: return "group";
+        case kPathArt: return "path";
+        case kCompoundPathArt: return "compound";
+        case kTextArt: return "text";
+        case kTextPathArt: return "text-on-path";
+        case kTextRunArt: return "text-run";
+        case kPlacedArt: return "placed";
+        case kMysteryPathArt: return "text-path";
+        default: return "unknown";
+    }
+}
+
 std::string inspectJson(const Document& doc) {
-    std::string out = "{\"page\":{\"width\":";
+    // Every length and point below is in these units and axes, said once.
+    std::string out = "{\"units\":\"pt\",\"axis\":\"y up, from the bottom of the page\",\"page\":{\"width\":";
     jsonNumber(out, doc.setup().width);
     out += ",\"height\":";
     jsonNumber(out, doc.setup().height);
@@ -93,7 +108,8 @@ std::string inspectJson(const Document& doc) {
             o.next = a->next();
             if (!o.first) out += ',';
             o.first = false;
-            out += "\n{\"type\":" + std::to_string(a->type()) + ",\"id\":";
+            out += "\n{\"type\":\"" + std::string(artTypeName(a->type())) + "\",\"typeCode\":" +
+                   std::to_string(a->type()) + ",\"id\":";
             jsonString(out, a->id());
             out += ",\"selected\":" + std::string(a->selected() ? "true" : "false");
             if (!a->tags().empty()) {

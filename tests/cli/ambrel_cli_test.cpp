@@ -535,3 +535,47 @@ TEST(AmbrelCli, FailedRunsWriteNothing) {
     for (const auto& e : fs::directory_iterator(tmpDir()))
         EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file is left: " << e.path();
 }
+
+// ---- Conventions ------------------------------------------------------------------
+
+// --help lists the exit codes and each option's default; --version answers.
+TEST(AmbrelCli, HelpShowsExitCodesAndDefaultsAndVersionAnswers) {
+    ASSERT_EQ(ambrel("--help").code, 0);
+    const std::string help = lastStdout();
+    for (const char* line : {"  0   success\n", "  1   bad input or a file error\n", "  2   a filter refused or failed\n",
+                             "  64  a usage error (unknown option, bad value)\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    ASSERT_EQ(ambrel("apply --help").code, 0);
+    const std::string apply = lastStdout();
+    EXPECT_NE(apply.find("--width INT:INT in [1 - 20000]=800"), std::string::npos) << apply;
+    EXPECT_NE(apply.find("--select TEXT=all"), std::string::npos) << apply;
+    EXPECT_NE(apply.find("--set bloat-factor=60"), std::string::npos) << "a named example";
+    ASSERT_EQ(ambrel("--version").code, 0);
+    EXPECT_EQ(lastStdout().rfind("ambrel ", 0), 0u) << lastStdout();
+}
+
+// list says each filter's menu condition in words, and as JSON; inspect names
+// the art types and says its units once.
+TEST(AmbrelCli, ListAndInspectSpeakInWords) {
+    ASSERT_EQ(ambrel("list").code, 0);
+    const std::string list = lastStdout();
+    EXPECT_NE(list.find("title \"Glyphscatter...\"\tneeds selected text\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("title \"Swellix...\"\tneeds selected paths\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("title \"Hexburrow...\"\tneeds an editable current layer\n"), std::string::npos) << list;
+    ASSERT_EQ(ambrel("list --json").code, 0);
+    EXPECT_NE(lastStdout().find("\"title\":\"Kinkwell...\",\"condition\":\"needs selected paths\","
+                                "\"conditionCodes\":[1,0,0,2,0,0,0]}"),
+              std::string::npos)
+        << lastStdout();
+    const std::string in = write("mixed.svg",
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+                                 "<g id=\"g\"><path id=\"p\" d=\"M0 0 L10 10\"/></g>"
+                                 "<path id=\"c\" d=\"M0 0 L10 0 L10 10 Z M2 2 L8 2 L8 8 Z\"/>"
+                                 "<text id=\"t\" x=\"10\" y=\"50\">Hi</text></svg>");
+    ASSERT_EQ(ambrel("inspect " + in).code, 0);
+    const std::string doc = lastStdout();
+    EXPECT_EQ(doc.rfind("{\"units\":\"pt\",\"axis\":\"y up", 0), 0u) << doc;
+    for (const char* type : {"{\"type\":\"group\",\"typeCode\":1,\"id\":\"g\"", "{\"type\":\"path\",\"typeCode\":2,\"id\":\"p\"",
+                             "\"type\":\"text\",\"typeCode\":4"})
+        EXPECT_NE(doc.find(type), std::string::npos) << type << " in\n" << doc;
+}
