@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/files.h"
+#include "apps/ambrel/progress.h"
 #include "apps/ambrel/options.h"
 #include "apps/ambrel/preset.h"
 #include "host/render/render.h"
@@ -43,6 +45,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
             throw CliError{o.out + ": refusing to overwrite the input (use --in-place)"};
     }
     FilterEntry& f = s.filter(o.filter);
+    Progress::stage("reading " + o.in);
     s.load(o.in);
     const ParamTable table = s.params(f);
     std::vector<CliAction> actions;
@@ -64,6 +67,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     CliDriver driver(actions, table, o.cancel, o.strict, log);
     s.host.setDriver(&driver);
     size_t shownBefore = s.host.shownDialogs().size();
+    Progress::stage(f.title);
     ErrorCode r = s.host.runFilter(f);
     s.host.setDriver(nullptr);
     if (!driver.error().empty()) throw CliError{o.filter + ": " + driver.error(), driver.errorCode()};
@@ -74,6 +78,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
         throw CliError{f.title + " failed with code " + codeText(r), 2};
     } else {
         for (int i = 0; i < o.repeat; ++i) {
+            Progress::stage(f.title + " repeat " + std::to_string(i + 1) + " of " + std::to_string(o.repeat));
             ErrorCode rr = s.host.repeatLastFilter();
             if (rr != kNoErr) {
                 reportDialogs(s.host, shownBefore);
@@ -84,7 +89,9 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     // Every output is staged first and renamed only when all are ready.
     Outputs outputs;
     try {
+        Progress::stage("writing " + outPath);
         const std::string text = svg::writeSvg(s.doc(), s.source.get());
+        if (!o.png.empty()) Progress::stage("rendering " + o.png);
         if (!o.png.empty()) outputs.stage(o.png, render::renderPng(text, o.width, o.png));
         outputs.stage(outPath, text);
         if (!o.savePreset.empty()) outputs.stage(o.savePreset, presetText);
@@ -104,7 +111,11 @@ class Apply : public Command {
 public:
     void addOptions(CLI::App& command) override {
         command.add_option("FILTER", o_.filter, "Module name (with or without amb_) or menu title")->required();
-        command.add_option("IN", o_.in, "Input SVG (- for standard input)")->required();
+        command.add_option("IN", ins_, "Input SVG (- for standard input); several with --out-dir")->required();
+        command.add_option("--out-dir", outDir_, "Write each input to DIR/NAME.svg (a batch)");
+        command.add_option("-j,--jobs", jobs_, "Worker processes of a batch (default: one per core)")
+            ->check(CLI::Range(1, 1024))
+            ->default_str("cores");
         command.add_option("-o,--output", o_.out, "Output SVG (- for standard output; never the input)");
         command.add_flag("--in-place", o_.inPlace, "Replace the input, keeping its mode and any link to it");
         command.add_option("--png", o_.png, "Also render the result to this PNG (- for standard output)");
@@ -129,19 +140,27 @@ public:
             "  ambrel apply swellix in.svg -o out.svg --set bloat-factor=60 --set \"bloat-mode=Alternate Bloat\"\n"
             "  ambrel apply swellix in.svg -o out.svg --set \"Bloat Factor=60\"   # by the dialog's label\n"
             "  ambrel apply hexburrow in.svg -o out.svg --set twirl-factor=30    # in the Post... dialog\n"
-            "  ambrel apply kinkwell in.svg -o out.svg --set out-v=150 --set link-out-in=on --save-preset k.preset");
+            "  ambrel apply kinkwell in.svg -o out.svg --set out-v=150 --set link-out-in=on --save-preset k.preset\n"
+            "  ambrel apply orbitel a.svg b.svg c.svg --out-dir out --set copies=12 --seed 7   # a batch");
     }
 
     int run(const Invocation& call) override {
         o_.actions = orderedActions(call.argc, call.argv);
         o_.hasSeed = seed_->count() > 0;
+        if (ins_.size() > 1 || !outDir_.empty()) {
+            const int jobs = jobs_ > 0 ? jobs_ : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            return applyBatch(call.plugins, o_, ins_, outDir_, jobs);
+        }
+        o_.in = ins_.front();
         Session s(call.plugins);
         return apply(s, o_, std::cerr);
     }
 
 private:
     ApplyOptions o_;
-    std::vector<std::string> sets_, presses_;
+    std::vector<std::string> ins_, sets_, presses_;
+    std::string outDir_;
+    int jobs_ = 0;
     CLI::Option* seed_ = nullptr;
 };
 

@@ -36,4 +36,10 @@ std::vector<ActionSpec> orderedActions(int argc, char** argv);
 // A cancel is told on `log`.
 int apply(Session& s, const ApplyOptions& o, std::ostream& log);
 
+// The same dialog actions on every file, written to DIR/NAME.svg, with at most
+// `jobs` worker processes; --seed N gives the k-th file N + k. A file that fails
+// is reported and the rest go on; returns 0, or the code of the worst failure.
+int applyBatch(const std::string& plugins, const ApplyOptions& o, const std::vector<std::string>& files,
+               const std::string& outDir, int jobs);
+
 }  // namespace amb::ambrel

@@ -3,6 +3,7 @@
 // command is a file of its own that registers itself in the command table
 // (command.h); this file gives each a subcommand and runs the one given.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <iostream>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/options.h"
+#include "apps/ambrel/progress.h"
 
 using namespace amb::ambrel;
 
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
     app.footer(kExitCodes);
     // --help shows every option's default; the subcommands inherit this.
     app.option_defaults()->always_capture_default();
+    bool quiet = false;
+    app.add_flag("-q,--quiet", quiet, "No progress line (it shows only on a terminal, for work over a second)");
+    // The options above may also follow the command.
+    app.fallthrough();
     SharedOptions shared(app);
     std::vector<std::pair<CLI::App*, std::unique_ptr<Command>>> commands;
     for (const CommandEntry& entry : commandTable()) {
@@ -51,6 +57,12 @@ int main(int argc, char** argv) {
     }
 
     for (auto& [sub, command] : commands)
-        if (sub->parsed()) return reportingErrors([&] { return command->run({shared.pluginDir(), argc, argv}); });
+        if (sub->parsed()) {
+            Progress::enable(!quiet && ::isatty(2));
+            return reportingErrors([&] {
+                ProgressScope progress;  // cleared before an error is printed
+                return command->run({shared.pluginDir(), argc, argv});
+            });
+        }
     return 0;
 }

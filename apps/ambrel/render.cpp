@@ -4,6 +4,7 @@
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/files.h"
 #include "apps/ambrel/options.h"
+#include "apps/ambrel/progress.h"
 #include "apps/ambrel/session.h"
 #include "host/core/core.h"
 #include "host/render/render.h"
@@ -22,7 +23,9 @@ public:
 
     int run(const Invocation&) override {
         host::Document doc;
+        Progress::stage("reading " + in_);
         host::svg::SvgSourcePtr src = readDocument(in_, doc);
+        Progress::stage("rendering " + out_);
         Outputs outputs;
         try {
             outputs.stage(out_, host::render::renderPng(host::svg::writeSvg(doc, src.get()), width_, out_));

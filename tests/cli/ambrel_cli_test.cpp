@@ -579,3 +579,62 @@ TEST(AmbrelCli, ListAndInspectSpeakInWords) {
                              "\"type\":\"text\",\"typeCode\":4"})
         EXPECT_NE(doc.find(type), std::string::npos) << type << " in\n" << doc;
 }
+
+// ---- Batches and progress ---------------------------------------------------------
+
+// A batch runs the dialog once and Go on each other file in a worker; the k-th
+// file gets the seed N + k; a broken file is reported and the rest go on.
+TEST(AmbrelCli, BatchWithOneBrokenFile) {
+    std::string files;
+    for (const char* name : {"a", "b", "c", "d"}) files += " " + write(std::string(name) + ".svg", kArt);
+    const std::string broken = write("broken.svg", "<svg");
+    const fs::path out = tmpDir() / "out";
+    fs::remove_all(out);
+    const std::string plain = (tmpDir() / "plain.svg").string();
+    CliRun r = ambrel("apply swellix " + files + " " + broken + " --out-dir " + out.string() +
+                      " --set bloat-factor=60 --set random-bloat=20 --seed 7 -j 2");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("ambrel: " + broken + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1 of 5 files failed"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out / "broken.svg"));
+    for (const char* name : {"a", "b", "c", "d"}) EXPECT_TRUE(fs::exists(out / (std::string(name) + ".svg"))) << name;
+    // Random bloat: each file its own seed, and the seed alone decides (c is file 2: 7 + 2 = 8 + 1).
+    EXPECT_NE(readText(out / "b.svg"), readText(out / "c.svg"));
+    const fs::path again = tmpDir() / "again";
+    fs::remove_all(again);
+    ASSERT_EQ(ambrel("apply swellix " + (tmpDir() / "a.svg").string() + " " + (tmpDir() / "c.svg").string() +
+                     " --out-dir " + again.string() + " --set bloat-factor=60 --set random-bloat=20 --seed 8")
+                  .code,
+              0);
+    EXPECT_EQ(readText(out / "c.svg"), readText(again / "c.svg"));
+    // A batch needs a folder, and takes neither -o nor --png.
+    for (const char* extra : {"", " --out-dir o -o x.svg", " --out-dir o --png x.png"}) {
+        SCOPED_TRACE(extra);
+        EXPECT_EQ(ambrel("apply swellix " + files + extra).code, 64);
+    }
+}
+
+// The progress line shows on a terminal for work over a second, never when
+// stderr is a file, never with --quiet.
+TEST(AmbrelCli, ProgressLineOnATerminalOnly) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+    std::string big = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">";
+    for (int i = 0; i < 60000; ++i)
+        big += "<path d=\"M" + std::to_string(i % 1000) + " " + std::to_string(i % 997) + " L" +
+               std::to_string(i * 7 % 1000) + " 5 L9 " + std::to_string(i * 13 % 1000) + " Z\"/>";
+    const std::string in = write("big.svg", big + "</svg>"), out = (tmpDir() / "out.svg").string();
+    const std::string slow = std::string(AMB_BINARY_DIR) + "/ambrel --plugins " + AMB_PLUGIN_DIR + " apply swellix " +
+                             in + " -o " + out + " --set repeats=20 --repeat 6";
+    const std::string seen = (tmpDir() / "terminal.txt").string();
+    auto onTerminal = [&](const std::string& extra) {
+        fs::remove(seen);
+        std::string cmd = "script -qfec '" + slow + extra + "' /dev/null > " + seen;
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return readText(seen);
+    };
+    EXPECT_NE(onTerminal("").find("\r\033[Kambrel: Swellix..."), std::string::npos);
+    EXPECT_EQ(onTerminal(" --quiet").find('\r'), std::string::npos);
+    CliRun r = ambrel("apply swellix " + in + " -o " + out + " --set repeats=20 --repeat 6");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
