@@ -239,7 +239,8 @@ TEST(ParamNames, ReadsItemsAndTheOpenerAndRefusesBadLines) {
         const char* why;
     };
     for (const Case& c : {Case{"7|radius\n", "line 1: expected three fields"}, Case{"x|radius|R\n", "bad number"},
-                          Case{"1|ok|\n7|Bloat Factor|B\n", "line 2: \"Bloat Factor\" is not lower case"},
+                          Case{"1|ok|\n7|Bloat-Factor|B\n", "line 2: \"Bloat-Factor\" is not lower case"},
+                          Case{"7|bloat factor|B\n", "is not lower case"},
                           Case{"7||label\n", "empty name"}, Case{"opened-by|16100\n", "expected three fields"}}) {
         SCOPED_TRACE(c.text);
         namesOf(c.text, &ok, &error);
