@@ -49,10 +49,11 @@ bool meets(const Box& a, const Box& b) {
            b.y < a.y + a.height;
 }
 
-void setView(cairo_t* cr, const View& v) {
+// Document points onto the device pixels of a surface whose first row is `top`.
+void setView(cairo_t* cr, const View& v, int top = 0) {
     const double s = v.deviceScale();
     cairo_matrix_t m;
-    cairo_matrix_init(&m, s, 0, 0, -s, -v.originX * s, v.originY * s);
+    cairo_matrix_init(&m, s, 0, 0, -s, -v.originX * s, v.originY * s - top);
     cairo_set_matrix(cr, &m);
 }
 
@@ -314,6 +315,7 @@ struct Canvas::Impl {
     std::vector<Item> items;
     std::vector<PlacedGlyph> glyphs;
     std::vector<char> emitted;
+    size_t renders = 0;
 
     ~Impl() { clear(); }
     void clear() {
@@ -322,6 +324,7 @@ struct Canvas::Impl {
         keptCache.clear();
         paintCache.clear();
         pieces.clear();
+        beyond.clear();
         byAnchor.clear();
         byContainer.clear();
         pieceDoc = nullptr;
@@ -363,8 +366,9 @@ struct Canvas::Impl {
         if (!c.inkKnown) {
             RsvgRectangle vp{0, 0, double(doc.setup().width), double(doc.setup().height)}, ink, logical;
             if (rsvg_handle_get_geometry_for_layer(c.handle, nullptr, &vp, &ink, &logical, nullptr)) {
+                const double h = doc.setup().height;  // pieces have y down from the page's top
                 c.inkL = ink.x - 1, c.inkR = ink.x + ink.width + 1;
-                c.inkB = ink.y - 1, c.inkT = ink.y + ink.height + 1;  // y up: the piece's user space is the document's
+                c.inkB = h - (ink.y + ink.height) - 1, c.inkT = h - ink.y + 1;
             } else {
                 c.inkL = 0, c.inkR = doc.setup().width, c.inkB = 0, c.inkT = doc.setup().height;
             }
@@ -405,10 +409,13 @@ struct Canvas::Impl {
         cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region.width, region.height);
         cairo_t* cr = cairo_create(surf);
         cairo_matrix_t m;
-        cairo_matrix_init(&m, s, 0, 0, -s, -ax - (region.x - wx), -ay - (region.y - wy));
+        // Piece point (x, h - y) -> global pixel (x s - fx, -y s - fy), less the region's corner.
+        const double h = p.doc.setup().height;
+        cairo_matrix_init(&m, s, 0, 0, s, -ax - (region.x - wx), -h * s - ay - (region.y - wy));
         cairo_set_matrix(cr, &m);
         RsvgRectangle vp{0, 0, double(p.doc.setup().width), double(p.doc.setup().height)};
         GError* err = nullptr;
+        ++renders;
         if (!rsvg_handle_render_document(c.handle, cr, &vp, &err)) c.bad = true;
         if (err) g_error_free(err);
         cairo_destroy(cr);
@@ -477,6 +484,14 @@ struct Canvas::Impl {
         addPicture(c, p);
     }
 
+    std::vector<int8_t> beyond;  // by handle index: -1 not known yet
+    bool beyondModel(const Art& a) {
+        const size_t i = (a.handle() & 0x0FFFFFFFu) - 1;
+        if (i >= beyond.size()) beyond.resize(i + 1, -1);
+        if (beyond[i] < 0) beyond[i] = svg::paintsBeyondModel(*source, a) ? 1 : 0;
+        return beyond[i] != 0;
+    }
+
     void addText(const Art& a, const Box& box) {
         const TextStorage* t = a.text();
         if (!t || t->empty()) return;
@@ -512,7 +527,7 @@ struct Canvas::Impl {
             } else if (a->type() == kPathArt || a->type() == kMysteryPathArt || a->type() == kCompoundPathArt) {
                 const Box box = artPixels(*a, p.view);
                 if (meets(box, p.clip)) {
-                    if (source && svg::usesKeptPaint(*source, *a)) {
+                    if (source && (svg::usesKeptPaint(*source, *a) || beyondModel(*a))) {
                         keptPaint(*a, p);
                     } else {
                         Item it{Item::Path, box};
@@ -549,7 +564,7 @@ struct Canvas::Impl {
 
     // ---- drawing
 
-    void drawItem(cairo_t* cr, const Item& it, const View& v) const {
+    void drawItem(cairo_t* cr, const Item& it, const View& v, int top) const {
         switch (it.kind) {
             case Item::Path: {
                 cairo_new_path(cr);
@@ -613,6 +628,7 @@ struct Canvas::Impl {
                 const double wx = std::floor(v.originX * s), wy = std::floor(-v.originY * s);
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
+                cairo_translate(cr, 0, -top);
                 cairo_set_source_surface(cr, c.surface, c.region.x - wx, c.region.y - wy);
                 cairo_rectangle(cr, it.box.x, it.box.y, it.box.width, it.box.height);
                 cairo_fill(cr);
@@ -636,7 +652,7 @@ struct Canvas::Impl {
         cairo_paint(cr);
         const Box page = intersect(pagePixels(doc, v), band);
         cairo_save(cr);
-        setView(cr, v);
+        setView(cr, v, band.y);
         cairo_rectangle(cr, 0, 0, doc.setup().width, doc.setup().height);
         cairo_restore(cr);
         setArgb(cr, o.page);
@@ -644,10 +660,10 @@ struct Canvas::Impl {
         cairo_new_path(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         // Art outside the page shows on the canvas (a file's render clips it).
-        setView(cr, v);
+        setView(cr, v, band.y);
         cairo_set_tolerance(cr, 0.1);
         for (const Item& it : items)
-            if (meets(it.box, band)) drawItem(cr, it, v);
+            if (meets(it.box, band)) drawItem(cr, it, v, band.y);
         cairo_destroy(cr);
         cairo_surface_flush(surf);
         cairo_surface_destroy(surf);
@@ -667,6 +683,8 @@ void Canvas::dropCaches() {
     impl_->clear();
     impl_->source = s;
 }
+
+size_t Canvas::keptRenders() const { return impl_->renders; }
 
 void Canvas::draw(const Document& doc, const View& view, const ImageBuffer& image, const DrawOptions& options) {
     draw(doc, view, image, PixelRect{0, 0, image.width, image.height}, options);

@@ -10,6 +10,7 @@
 // (setup().width, setup().height). A View maps them onto device pixels, y down.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -116,6 +117,9 @@ public:
     // Forget the cached pictures of kept content (they are otherwise kept for
     // the last view scale; a change of source drops them too).
     void dropCaches();
+    // How many pictures librsvg has drawn for this canvas (each kept piece or
+    // kept paint once per scale while it is unchanged).
+    size_t keptRenders() const;
 
 private:
     struct Impl;

@@ -2997,6 +2997,9 @@ KeptAnchor anchorOf(uint64_t key, uint32_t& handle) {
     }
 }
 
+// Document points onto the piece's user space: y down from the page's top.
+Affine pieceFlip(const Document& doc) { return Affine{1, 0, 0, -1, 0, static_cast<double>(doc.setup().height)}; }
+
 const PathStyle* paintedStyle(const Art& art) {
     if (art.type() != kCompoundPathArt) return &art.style();
     for (Art* m = art.firstChild(); m; m = m->next())
@@ -3025,7 +3028,7 @@ std::vector<KeptPiece> keptPieces(const SvgSource& src, const Document& doc) {
         p.containerHandle = 0;
     }
     std::string start;
-    Affine root = src.rootCtm;
+    const Affine root = src.rootCtm * pieceFlip(doc);
     for (size_t k = 0; k < pieces.size(); ++k) {
         pugi::xml_node node = src.kept[k];
         if (paintsNothing(node)) continue;
@@ -3050,6 +3053,29 @@ bool usesKeptPaint(const SvgSource& src, const Art& art) {
     return kept(s->fill.color, s->fillPaint) || kept(s->stroke.color, s->strokePaint);
 }
 
+bool paintsBeyondModel(const SvgSource& src, const Art& art) {
+    const NodeInfo* info = src.info(art.handle());
+    if (!info && art.parent() && art.parent()->type() == kCompoundPathArt) info = src.info(art.parent()->handle());
+    if (!info || !info->node) return false;
+    static constexpr std::string_view kUnheld[] = {"opacity",    "fill-opacity", "stroke-opacity", "filter",
+                                                   "clip-path",  "mask",         "marker",         "marker-start",
+                                                   "marker-mid", "marker-end",   "mix-blend-mode", "visibility",
+                                                   "paint-order", "vector-effect"};
+    auto unheld = [](std::string_view name) {
+        return std::find(std::begin(kUnheld), std::end(kUnheld), name) != std::end(kUnheld);
+    };
+    for (pugi::xml_node n = info->node; n && n != src.root && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            if (unheld(a.name())) return true;
+            if (std::strcmp(a.name(), "style") != 0) continue;
+            bool found = false;
+            forEachStyleDecl(a.value(), [&](std::string_view name, std::string_view) { found = found || unheld(name); });
+            if (found) return true;
+        }
+    }
+    return false;
+}
+
 std::string keptPaintPiece(const SvgSource& src, const Document& doc, const Art& art) {
     // The user units the writer writes the art in: its layer's, then each
     // group read from the file adds its own transform.
@@ -3072,7 +3098,7 @@ std::string keptPaintPiece(const SvgSource& src, const Document& doc, const Art&
     // An element copied as it was read inherits from its ancestors in the file.
     std::string open, close;
     if (const NodeInfo* info = src.info(art.handle())) ancestors(src, info->node, false, open, close);
-    return pieceStart(src, doc) + "<defs>" + defs + "</defs><g transform=\"" + transformText(ctm) + "\">" + open +
+    return pieceStart(src, doc) + "<defs>" + defs + "</defs><g transform=\"" + transformText(ctm * pieceFlip(doc)) + "\">" + open +
            body + close + "</g></svg>";
 }
 

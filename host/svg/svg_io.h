@@ -60,11 +60,11 @@ void writeFileAtomically(const std::string& path, std::string_view data);
 void writeSvgFile(const Document& doc, const SvgSource* source, const std::string& path);
 
 // ---- For pictures (host/render): what the model keeps but does not hold, as
-// small standalone SVG documents for librsvg. Each is in document points: its
-// viewBox is the page (0 0 width height), its content placed so that a
-// renderer whose user space is document points (y up, flipped by the
-// caller's matrix) and whose viewport is that page draws it where a render of
-// the written file does, clipped to the page as that render is.
+// small standalone SVG documents for librsvg. Each is in document points
+// with y down from the page's top (piece y = page height - document y): its
+// viewBox is the page (0 0 width height), its content placed so that drawn
+// into that page it stands where a render of the written file shows it,
+// clipped to the page as that render is.
 
 // Where a kept element paints, as the writer places it.
 enum class KeptAnchor : uint8_t {
@@ -93,9 +93,15 @@ std::vector<KeptPiece> keptPieces(const SvgSource& source, const Document& doc);
 // Whether the art is painted with a paint server the file keeps (a gradient
 // or pattern, on its fill or stroke); for a compound path, its first member.
 bool usesKeptPaint(const SvgSource& source, const Art& art);
+// Whether the element the art was read from, or one of its ancestors in the
+// file, carries painting the model does not hold (opacity, filters, clipping,
+// masks, markers, blending), which the writer writes back. Fixed for an
+// object: what the file said.
+bool paintsBeyondModel(const SvgSource& source, const Art& art);
 // The art object (a path or compound path) as the writer writes it, with its
-// paint servers, as a standalone document as above; empty when the writer
-// writes nothing for it.
+// paint servers and its ancestors' painting in the file (their transforms
+// left out: the art is placed as the writer places it), as a standalone
+// document as above; empty when the writer writes nothing for it.
 std::string keptPaintPiece(const SvgSource& source, const Document& doc, const Art& art);
 
 }  // namespace amb::host::svg
