@@ -2957,6 +2957,10 @@ std::string pieceStart(const SvgSource& src, const Document& doc) {
         appendEscaped(s, a.value());
         s += '"';
     }
+    // The writer's own attributes need their namespaces declared, or librsvg refuses the piece.
+    for (auto [name, ns] : {std::pair{"xmlns:inkscape", kInkscapeNs}, std::pair{"xmlns:sodipodi", kSodipodiNs},
+                            std::pair{"xmlns:ambrel", kAmbrelNs}})
+        if (!src.root.attribute(name)) s += std::string(" ") + name + "=\"" + ns + '"';
     const std::string w = numberText(doc.setup().width), h = numberText(doc.setup().height);
     s += " width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + ' ' + h + "\">";
     for (pugi::xml_node k : src.kept)
