@@ -147,6 +147,8 @@ const char* const kFixtures[][2] = {
   <path d="M 10,60 L 60,100 L 110,60" style="fill:none;stroke:#802040;stroke-width:8;stroke-linejoin:round;stroke-linecap:round"/>
   <path d="M 130,20 L 190,20 L 160,100" style="fill:none;stroke:#208040;stroke-width:6;stroke-linejoin:bevel;stroke-linecap:square"/>
   <path d="M 10,110 L 190,110" style="fill:none;stroke:#000;stroke-width:4;stroke-dasharray:12,6,2,6;stroke-dashoffset:3"/>
+  <path d="M 125,40 L 126,40 M 140,40 L 141,40 M 155,40 L 156,40 M 170,40 L 171,40 M 185,40 L 186,40" style="fill:none;stroke:#600060;stroke-width:10;stroke-linecap:round"/>
+  <path d="M 125,60 L 126,60 M 140,60 L 141,60 M 155,60 L 156,60 M 170,60 L 171,60 M 185,60 L 186,60" style="fill:none;stroke:#006060;stroke-width:10;stroke-linecap:square"/>
 </svg>)svg"},
     {"fills",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 100 60">
@@ -154,6 +156,7 @@ const char* const kFixtures[][2] = {
   <path d="M 55,5 L 85,55 L 50,20 L 90,20 L 55,55 Z" style="fill:#0066cc;fill-rule:nonzero;stroke:#000;stroke-width:0.5"/>
   <g transform="rotate(10 50 30)" style="fill:#336633"><rect x="60" y="40" width="30" height="15"/></g>
   <circle cx="20" cy="45" r="10" style="fill:none;stroke:#aa00aa;stroke-width:2"/>
+  <text x="8" y="12" style="font-size:8px;font-family:'DejaVu Serif';fill:#203040">Ambrel, 12</text>
 </svg>)svg"},
     {"kept",
      R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="160" viewBox="0 0 240 160">
@@ -169,12 +172,14 @@ const char* const kFixtures[][2] = {
     <rect x="60" y="40" width="120" height="80" fill="#00aa00"/>
     <circle cx="120" cy="80" r="30" fill="#ffffff" opacity="0.5"/>
     <rect x="100" y="60" width="40" height="40" fill="#aa0000"/>
+    <text x="120" y="150" style="font-size:16px;font-family:'DejaVu Sans';font-weight:bold;fill:#ffffff;stroke:#000000;stroke-width:0.5">Kept &amp; drawn</text>
   </g>
   <g inkscape:groupmode="layer" inkscape:label="Hidden" style="display:none"><rect x="0" y="0" width="240" height="160" fill="#000"/></g>
 </svg>)svg"},
 };
 
 class Agreement : public ::testing::TestWithParam<std::string> {};
+class TextAgreement : public ::testing::TestWithParam<std::string> {};
 
 std::vector<std::string> cases() {
     std::vector<std::string> out;
@@ -208,10 +213,10 @@ TEST_P(Agreement, PixelsAgreeWithLibrsvgWithoutText) {
 
 // Each text object alone over the rest: the box of its glyphs in our picture
 // and in librsvg's (until shaping comes, kerning moves glyphs a little).
-TEST_P(Agreement, TextGlyphsStandWhereLibrsvgPutsThem) {
+TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
     Loaded base = load(caseText(GetParam()), GetParam());
     const size_t n = texts(*base.doc).size();
-    if (n == 0) GTEST_SKIP() << "no text";
+    ASSERT_GT(n, 0u);
     dropTexts(*base.doc, nullptr);
     const View v = pageView(*base.doc, 480);
     const Picture a0 = mine(*base.doc, base.src.get(), v), b0 = theirs(*base.doc, base.src.get(), v);
@@ -235,12 +240,22 @@ TEST_P(Agreement, TextGlyphsStandWhereLibrsvgPutsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Agreement, ::testing::ValuesIn(cases()), [](const auto& param) {
+std::vector<std::string> casesWithText() {
+    std::vector<std::string> out;
+    for (const std::string& c : cases())
+        if (caseText(c).find("<text") != std::string::npos) out.push_back(c);
+    return out;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::string>& param) {
     std::string s = param.param;
     for (char& c : s)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return s;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Agreement, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, TextAgreement, ::testing::ValuesIn(casesWithText()), caseName);
 
 }  // namespace
 }  // namespace amb::host::render
