@@ -159,8 +159,8 @@ const char* const kFixtures[][2] = {
   <text x="8" y="12" style="font-size:8px;font-family:'DejaVu Serif';fill:#203040">Ambrel, 12</text>
 </svg>)svg"},
     {"kept",
-     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="160" viewBox="0 0 240 160">
-  <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient>
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="160" viewBox="0 0 240 160">
+  <defs><rect id="sq" width="40" height="40" fill="#ff00ff"/><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient>
   <radialGradient id="r" gradientUnits="userSpaceOnUse" cx="180" cy="40" r="40"><stop offset="0" stop-color="#ffff00"/><stop offset="1" stop-color="#008800"/></radialGradient>
   <pattern id="checks" width="10" height="10" patternUnits="userSpaceOnUse"><rect width="5" height="5" fill="#444"/><rect x="5" y="5" width="5" height="5" fill="#444"/></pattern></defs>
   <g inkscape:groupmode="layer" inkscape:label="Back">
@@ -170,6 +170,8 @@ const char* const kFixtures[][2] = {
   </g>
   <g inkscape:groupmode="layer" inkscape:label="Front">
     <rect x="60" y="40" width="120" height="80" fill="#00aa00"/>
+    <use xlink:href="#sq" x="150" y="100"/>
+    <rect x="170" y="120" width="40" height="30" fill="#0000aa"/>
     <circle cx="120" cy="80" r="30" fill="#ffffff" opacity="0.5"/>
     <rect x="100" y="60" width="40" height="40" fill="#aa0000"/>
     <text x="120" y="150" style="font-size:16px;font-family:'DejaVu Sans';font-weight:bold;fill:#ffffff;stroke:#000000;stroke-width:0.5">Kept &amp; drawn</text>
@@ -232,7 +234,7 @@ TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
             continue;
         }
         ASSERT_FALSE(ours.empty()) << id;
-        const int slack = 2 + rsvg.width / 25;
+        const int slack = 2 + rsvg.width / 100;
         EXPECT_NEAR(ours.x, rsvg.x, 2) << id;
         EXPECT_NEAR(ours.x + ours.width, rsvg.x + rsvg.width, slack) << id;
         EXPECT_NEAR(ours.y, rsvg.y, 2) << id;
