@@ -151,10 +151,11 @@ const char* const kFixtures[][2] = {
   <path d="M 125,60 L 126,60 M 140,60 L 141,60 M 155,60 L 156,60 M 170,60 L 171,60 M 185,60 L 186,60" style="fill:none;stroke:#006060;stroke-width:10;stroke-linecap:square"/>
 </svg>)svg"},
     {"fills",
-     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 100 60">
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="120" viewBox="0 0 100 60">
+  <defs><path id="dot" d="M -6,-6 L 6,-6 L 6,6 L -6,6 Z" fill="#ff8800"/></defs>
   <path d="M 10,5 L 40,55 L 5,20 L 45,20 L 10,55 Z" style="fill:#cc6600;fill-rule:evenodd;stroke:none"/>
   <path d="M 55,5 L 85,55 L 50,20 L 90,20 L 55,55 Z" style="fill:#0066cc;fill-rule:nonzero;stroke:#000;stroke-width:0.5"/>
-  <g transform="rotate(10 50 30)" style="fill:#336633"><rect x="60" y="40" width="30" height="15"/></g>
+  <g transform="rotate(10 50 30) translate(-10 0)" style="fill:#336633"><rect x="70" y="40" width="30" height="15"/><use xlink:href="#dot" x="84" y="10"/></g>
   <circle cx="20" cy="45" r="10" style="fill:none;stroke:#aa00aa;stroke-width:2"/>
   <text x="8" y="12" style="font-size:8px;font-family:'DejaVu Serif';fill:#203040">Ambrel, 12</text>
 </svg>)svg"},
