@@ -214,6 +214,33 @@ TEST_P(Agreement, PixelsAgreeWithLibrsvgWithoutText) {
     EXPECT_GE(agreement(a, b, 96), 0.995);  // no object missing or misplaced outright
 }
 
+// As a filter leaves a document: every object moved, turned and restyled (the
+// paint servers placed along with it), so the writer writes it anew.
+TEST_P(Agreement, ChangedDocumentsAgreeWithLibrsvg) {
+    Loaded l = load(caseText(GetParam()), GetParam());
+    dropTexts(*l.doc, nullptr);
+    const float c = 0.9961947f, s = 0.0871557f;  // 5 degrees
+    const RealMatrix m{c, s, -s, c, 12, -7};
+    std::vector<Art*> top;
+    for (Layer* layer : l.doc->layers())
+        for (Art* a = layer->firstChild(); a; a = a->next()) top.push_back(a);
+    for (Art* a : top) l.doc->transform(a, m, 1.5f, kTransformObjects | kTransformFillGradients | kTransformFillPatterns | kTransformStrokePatterns);
+    l.doc->forEachArt([&](Art& a) {
+        if (!a.hasSegments()) return true;
+        PathStyle st = a.style();
+        if (st.strokePaint) st.stroke.width *= 1.5f;
+        if (st.fill.color.kind == kThreeColor) std::swap(st.fill.color.c[0], st.fill.color.c[2]);
+        l.doc->setStyle(&a, st);
+        return true;
+    });
+    const View v = pageView(*l.doc, 480);
+    const Picture a = mine(*l.doc, l.src.get(), v), b = theirs(*l.doc, l.src.get(), v);
+    dump(a, GetParam() + ".changed.canvas");
+    dump(b, GetParam() + ".changed.librsvg");
+    EXPECT_GE(agreement(a, b), 0.97);
+    EXPECT_GE(agreement(a, b, 96), 0.995);
+}
+
 // Each text object alone over the rest: the box of its glyphs in our picture
 // and in librsvg's (until shaping comes, kerning moves glyphs a little).
 TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
