@@ -28,7 +28,7 @@ public:
         Progress::stage("rendering " + out_);
         Outputs outputs;
         try {
-            outputs.stage(out_, host::render::renderPng(host::svg::writeSvg(doc, src.get()), width_, out_));
+            outputs.stage(out_, host::render::renderPng(doc, src.get(), width_, out_));
         } catch (const CliError&) {
             throw;
         } catch (const std::exception& e) {

@@ -1,9 +1,13 @@
-// The pixels of a PNG the host rendered, for tests that compare pictures.
+// Pictures for tests that compare them: the pixels of a PNG, and librsvg's
+// PNG of an SVG text (how other programs draw a file the host writes).
 #pragma once
 
 #include <cairo.h>
+#include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,6 +47,31 @@ inline PngPixels decodePng(const std::string& png) {
     im.stride = cairo_image_surface_get_stride(im.surface.get());
     im.data = cairo_image_surface_get_data(im.surface.get());
     return im;
+}
+
+// librsvg's picture of `svg`, `width` pixels wide on white, as PNG bytes;
+// empty when librsvg refuses the text.
+inline std::string librsvgPng(const std::string& svg, int width) {
+    std::unique_ptr<RsvgHandle, void (*)(void*)> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr), g_object_unref);
+    double w = 0, h = 0;
+    if (!handle || !rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &w, &h) || w <= 0 || h <= 0) return {};
+    const int height = std::max(1, static_cast<int>(std::lround(width * h / w)));
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, nullptr)) return {};
+    std::string png;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_flush(surface.get());
+    cairo_surface_write_to_png_stream(surface.get(), append, &png);
+    return png;
 }
 
 }  // namespace amb::host::test

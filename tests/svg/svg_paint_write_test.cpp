@@ -11,7 +11,6 @@
 #include <string>
 
 #include "host/core/document.h"
-#include "host/render/render.h"
 #include "host/svg/affine.h"
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_style.h"
@@ -168,7 +167,7 @@ TEST(SvgPlacedPaint, CopiesShowTheirPaintPlacedWithThem) {
                         page(userDefs(sh.x, sh.y, sh.w, sh.h),
                              "<g transform=\"" + svg::transformText(kToDoc * m * kToDoc) + "\">" + shape + "</g>");
                     const Difference d =
-                        compare(render::renderPng(written, kPixels), render::renderPng(expected, kPixels));
+                        compare(test::librsvgPng(written, kPixels), test::librsvgPng(expected, kPixels));
                     EXPECT_GT(d.painted, 50) << written;
                     EXPECT_GE(d.off, 0);
                     EXPECT_LE(d.off, d.painted / 100) << d.off << " of " << d.painted << " pixels differ\n" << written;
