@@ -24,11 +24,6 @@ bool bitsEqual(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-template <class T>
-std::string keyOf(const T& v) {
-    return std::string(reinterpret_cast<const char*>(&v), sizeof(T));
-}
-
 }  // namespace
 
 bool sameBits(const PathStyle& a, const PathStyle& b) { return bitsEqual(a, b); }
@@ -47,97 +42,6 @@ RealMatrix concatMatrix(const RealMatrix& f, const RealMatrix& t) {
     double tx = double(t.a) * f.tx + double(t.c) * f.ty + t.tx;
     double ty = double(t.b) * f.tx + double(t.d) * f.ty + t.ty;
     return RealMatrix{float(a), float(b), float(c), float(d), float(tx), float(ty)};
-}
-
-// ---- TextStorage ----------------------------------------------------------------
-
-TextStorage::TextStorage() = default;
-
-std::string TextStorage::text() const {
-    std::string s;
-    s.reserve(size());
-    for (size_t i = 0; i < size(); ++i) s.push_back(charAt(i));
-    return s;
-}
-
-void TextStorage::moveGap(size_t pos) {
-    if (pos < gapStart_) {
-        size_t n = gapStart_ - pos;
-        std::memmove(&cells_[gapEnd_ - n], &cells_[pos], n * sizeof(Cell));
-        gapStart_ = pos;
-        gapEnd_ -= n;
-    } else if (pos > gapStart_) {
-        size_t n = pos - gapStart_;
-        std::memmove(&cells_[gapStart_], &cells_[gapEnd_], n * sizeof(Cell));
-        gapStart_ += n;
-        gapEnd_ += n;
-    }
-}
-
-void TextStorage::growGap(size_t need) {
-    if (gapEnd_ - gapStart_ >= need) return;
-    size_t used = size();
-    size_t cap = std::max(cells_.size() * 2, used + need + 16);
-    std::vector<Cell> next(cap);
-    size_t tail = cells_.size() - gapEnd_;
-    std::copy(cells_.begin(), cells_.begin() + gapStart_, next.begin());
-    std::copy(cells_.begin() + gapEnd_, cells_.end(), next.end() - tail);
-    gapEnd_ = cap - tail;
-    cells_ = std::move(next);
-}
-
-uint32_t TextStorage::intern(const CharStyle& cs) {
-    auto [it, fresh] = charIndex_.try_emplace(keyOf(cs), uint32_t(charStyles_.size()));
-    if (fresh) charStyles_.push_back(cs);
-    return it->second;
-}
-
-uint32_t TextStorage::intern(const PathStyle& ps) {
-    auto [it, fresh] = paintIndex_.try_emplace(keyOf(ps), uint32_t(paintStyles_.size()));
-    if (fresh) paintStyles_.push_back(ps);
-    return it->second;
-}
-
-void TextStorage::insert(size_t pos, const char* chars, size_t n, const CharStyle& cs, const PathStyle& ps) {
-    pos = std::min(pos, size());
-    if (n == 0) return;
-    uint32_t c = intern(cs), p = intern(ps);
-    moveGap(pos);
-    growGap(n);
-    for (size_t i = 0; i < n; ++i) cells_[gapStart_ + i] = Cell{chars[i], c, p};
-    gapStart_ += n;
-}
-
-void TextStorage::erase(size_t pos, size_t n) {
-    if (pos >= size()) return;
-    n = std::min(n, size() - pos);
-    moveGap(pos);
-    gapEnd_ += n;
-}
-
-void TextStorage::setCharStyle(size_t pos, size_t n, const CharStyle& cs) {
-    uint32_t c = intern(cs);
-    for (size_t i = pos; i < std::min(size(), pos + n); ++i) cell(i).charStyle = c;
-}
-
-void TextStorage::setPaintStyle(size_t pos, size_t n, const PathStyle& ps) {
-    uint32_t p = intern(ps);
-    for (size_t i = pos; i < std::min(size(), pos + n); ++i) cell(i).paintStyle = p;
-}
-
-void TextStorage::assign(const std::string& chars, const CharStyle& cs, const PathStyle& ps) {
-    *this = TextStorage();
-    insert(0, chars.data(), chars.size(), cs, ps);
-}
-
-bool TextStorage::operator==(const TextStorage& o) const {
-    if (size() != o.size()) return false;
-    for (size_t i = 0; i < size(); ++i) {
-        if (charAt(i) != o.charAt(i) || !sameBits(charStyleAt(i), o.charStyleAt(i)) ||
-            !sameBits(paintStyleAt(i), o.paintStyleAt(i)))
-            return false;
-    }
-    return true;
 }
 
 // ---- Art and Layer ---------------------------------------------------------------
@@ -386,7 +290,7 @@ bool artBounds(const Art& art, RealRect& out) {
     } else if (art.isText() && art.text()) {
         // Laid out with the fonts' metrics, through the placement matrix.
         RealRect tb{};
-        if (text::textBounds(art, tb)) {
+        if (text::textBounds(*art.text(), art.geometry().matrix, tb)) {
             add({tb.left, tb.top});
             add({tb.right, tb.bottom});
         }
@@ -1379,13 +1283,7 @@ TextStorage* Document::editText(Art* art) {
 void Document::setText(Art* art, const std::string& chars) {
     TextStorage* t = editText(art);
     if (!t) return;
-    CharStyle cs{};
-    cs.size = 12;
-    cs.leading = 14.4f;
-    cs.horizontalScale = 100;
-    cs.verticalScale = 100;
-    cs.autoLeading = 1;
-    t->assign(chars, cs, art->style());
+    t->assign(chars, text::defaultCharStyle(), art->style());
 }
 
 void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {

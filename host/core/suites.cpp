@@ -8,7 +8,7 @@
 
 #include "host/core/core.h"
 #include "host/core/geometry.h"
-#include "host/text/text_stream.h"
+#include "host/core/text_stream.h"
 
 namespace amb::host {
 

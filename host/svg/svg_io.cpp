@@ -32,7 +32,7 @@
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
 #include "host/svg/svg_style.h"
-#include "host/text/svg_text.h"
+#include "host/svg/svg_text.h"
 
 namespace amb::host::svg {
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "host/core/document.h"
 #include "host/text/font_backend.h"
 
 namespace amb::host::text {
@@ -130,10 +129,10 @@ std::vector<PlacedChar> layoutLine(const TextStorage& text) {
     return out;
 }
 
-bool textBounds(const Art& art, RealRect& out) {
+bool textBounds(const TextStorage& text, const RealMatrix& placement, RealRect& out) {
     out = RealRect{0, 0, 0, 0};
-    if (!art.text() || art.text()->empty()) return false;
-    const std::vector<PlacedChar> line = layoutLine(*art.text());
+    if (text.empty()) return false;
+    const std::vector<PlacedChar> line = layoutLine(text);
     float l = 0, r = 0, t = 0, b = 0;
     bool any = false;
     for (const PlacedChar& c : line) {
@@ -146,7 +145,7 @@ bool textBounds(const Art& art, RealRect& out) {
             l = std::min(l, x0), r = std::max(r, x1), b = std::min(b, y0), t = std::max(t, y1);
         }
     }
-    const RealMatrix& m = art.geometry().matrix;
+    const RealMatrix& m = placement;
     const RealPoint corners[4] = {{l, b}, {r, b}, {l, t}, {r, t}};
     for (int i = 0; i < 4; ++i) {
         const float x = m.a * corners[i].h + m.c * corners[i].v + m.tx;

@@ -1,7 +1,8 @@
 // Fonts and the layout of text objects with real font metrics: the host's font
 // table (CharStyle::font tokens), glyph advances and heights from the font files
 // (see font_backend.h; DejaVu Sans when a family is not installed), each
-// character's place on its line, and the bounds of text art.
+// character's place on its line, and the bounds of a text object's characters
+// (which the document core uses for the bounds of text art).
 #pragma once
 
 #include <cstddef>
@@ -10,12 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/text/text_storage.h"
 #include "shell/platform/amb_platform.h"
-
-namespace amb::host {
-class Art;
-class TextStorage;
-}  // namespace amb::host
 
 namespace amb::host::text {
 
@@ -60,6 +57,6 @@ std::vector<PlacedChar> layoutLine(const TextStorage& text);
 
 // Bounds of a text object: the union of its characters' boxes, through its
 // placement matrix. False (and a zero rectangle) for an empty text.
-bool textBounds(const Art& art, RealRect& out);
+bool textBounds(const TextStorage& text, const RealMatrix& placement, RealRect& out);
 
 }  // namespace amb::host::text

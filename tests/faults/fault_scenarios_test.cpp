@@ -17,10 +17,10 @@
 #include "host/adm/adm.h"
 #include "host/core/core.h"
 #include "host/core/document.h"
+#include "host/core/text_stream.h"
 #include "host/fault/fault.h"
 #include "host/host.h"
 #include "host/loader/module.h"
-#include "host/text/text_stream.h"
 
 namespace amb {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "glyphscatter/glyphscatter.h"
 #include "host/core/core.h"
+#include "host/core/text_stream.h"
 #include "host/host.h"
-#include "host/text/text_stream.h"
 
 namespace amb::host {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/core/core.h"
-#include "host/text/text_stream.h"
+#include "host/core/text_stream.h"
 
 namespace amb::host {
 namespace {

@@ -1,5 +1,7 @@
 // Character streams over the text objects of the current document (types 4, 5
-// and 6), the operations of the AI Text Stream suite.
+// and 6), the operations of the AI Text Stream suite. They edit the document's
+// art through its undo journal, so they live in the core, above the text model
+// (host/text) they walk; they keep the text API's namespace.
 //
 // A stream stands on one character position of its text object. Positions are
 // counted from the start (origin kSeekFromStart, 0 = first character) or from
@@ -45,8 +47,5 @@ const TextStreamSuite* textStreamSuite();
 
 // Streams still open (a module that forgets to dispose one leaks it).
 size_t openStreamCount();
-
-// The character style of characters that have no neighbour to take one from.
-CharStyle defaultCharStyle();
 
 }  // namespace amb::host::text

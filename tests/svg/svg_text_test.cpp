@@ -9,7 +9,7 @@
 #include "host/core/core.h"
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_style.h"
-#include "host/text/svg_text.h"
+#include "host/svg/svg_text.h"
 #include "host/text/text_layout.h"
 
 namespace amb::host {

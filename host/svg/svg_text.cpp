@@ -1,4 +1,4 @@
-#include "host/text/svg_text.h"
+#include "host/svg/svg_text.h"
 
 #include <pugixml.hpp>
 
@@ -12,7 +12,7 @@
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_style.h"
 #include "host/text/text_layout.h"
-#include "host/text/text_stream.h"
+#include "host/text/text_storage.h"
 
 namespace amb::host::text {
 

@@ -1,10 +1,11 @@
-#include "host/text/text_stream.h"
+#include "host/core/text_stream.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 #include "host/core/core.h"
 #include "host/core/document.h"
+#include "host/text/text_storage.h"
 
 namespace amb::host::text {
 
@@ -79,16 +80,6 @@ bool styleSource(size_t pos, size_t size, size_t& index) {
 }
 
 }  // namespace
-
-CharStyle defaultCharStyle() {
-    CharStyle cs{};
-    cs.size = 12.0f;
-    cs.leading = 14.4f;
-    cs.horizontalScale = 100.0f;
-    cs.verticalScale = 100.0f;
-    cs.autoLeading = 1;
-    return cs;
-}
 
 ErrorCode isEmpty(ArtHandle text, int32_t kind, Boolean32* empty) {
     if (!empty || kind != kWholeTextKind) return kBadParameterErr;
