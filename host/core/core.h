@@ -15,6 +15,7 @@
 
 #include "host/core/document.h"
 #include "host/core/filters.h"
+#include "host/core/journal.h"
 #include "host/core/memory.h"
 #include "host/suite_registry.h"
 #include "shell/platform/amb_platform.h"

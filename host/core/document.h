@@ -1,5 +1,7 @@
 // The host's document: page setup, layers and the art tree, with checked
-// 32-bit handles and the hooks of the undo journal.
+// 32-bit handles and the hooks of the undo journal. Its parts: the shared
+// path styles (style_pool.h), the table of explicit ids (id_table.h), the
+// undo journal (journal.h) and the text model of text art (host/text).
 //
 // Ownership: the Document owns every Layer and Art object it ever made. An art
 // object taken out of the tree (disposed, or created and then undone) stays
@@ -14,18 +16,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "host/core/id_table.h"
+#include "host/core/style_pool.h"
 #include "host/text/text_storage.h"
 #include "shell/platform/amb_platform.h"
 
@@ -89,85 +90,6 @@ bool sameBits(const CharStyle& a, const CharStyle& b);
 bool sameBits(const PathSegment& a, const PathSegment& b);
 bool sameBits(const RealMatrix& a, const RealMatrix& b);
 bool sameBits(const RealRect& a, const RealRect& b);
-
-// The path styles of a document's art, each kept once: art and the undo
-// journal refer to a style by index and hold a counted reference to it. Most
-// documents have few distinct styles, so art stays small and restyling many
-// objects reads and writes an index instead of the whole record. Addresses
-// are stable (chunks); a slot whose last reference goes is reused.
-class StylePool {
-public:
-    StylePool();
-    // The index of a style with these bits, with one more reference to it.
-    uint32_t intern(const PathStyle& style);
-    void retain(uint32_t index) { ++refs_[index]; }
-    void release(uint32_t index);
-    const PathStyle& at(uint32_t index) const { return chunks_[index >> kChunkBits][index & kChunkMask]; }
-    size_t live() const { return live_; }  // distinct styles referred to
-    uint32_t refs(uint32_t index) const { return refs_[index]; }
-
-private:
-    static constexpr uint32_t kChunkBits = 8;
-    static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
-    PathStyle& slot(uint32_t index) { return chunks_[index >> kChunkBits][index & kChunkMask]; }
-    void grow();
-    std::vector<std::unique_ptr<PathStyle[]>> chunks_;
-    std::vector<uint32_t> refs_;    // per index; 0: free
-    std::vector<uint64_t> hashes_;  // per index
-    std::vector<uint32_t> free_;
-    std::vector<uint32_t> table_;   // open addressing: index + 1, 0 empty
-    size_t live_ = 0;
-    // Objects restyled alike come in runs: the last few styles are tried first.
-    uint32_t recent_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
-    uint32_t recentNext_ = 0;
-};
-
-// The explicit ids of a document's art: open addressing over the objects
-// themselves (an entry's key is its object's id), so an entry costs no
-// allocation and no copy of the id.
-class IdTable {
-public:
-    Art* find(std::string_view id) const;
-    bool insert(Art* art);  // false when the id is present
-    // Where an id of this hash is first looked for (null: nowhere yet).
-    const void* slotFor(size_t h) const { return slots_.empty() ? nullptr : &slots_[h & (slots_.size() - 1)]; }
-    // Ids are short: eight bytes at a time, each mixed in by a multiplication,
-    // then the final mix of splitmix64, whose low bits pick the slot.
-    static size_t hash(std::string_view id) {
-        auto mix = [](uint64_t x) {
-            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-            x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-            return x ^ (x >> 31);
-        };
-        uint64_t h = 0x9e3779b97f4a7c15ull ^ id.size();
-        const char* p = id.data();
-        size_t n = id.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 32;
-        }
-        if (n) {
-            uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            h ^= w;
-        }
-        return static_cast<size_t>(mix(h));
-    }
-    void erase(Art* art);   // only when art is the entry for its id
-    void reserve(size_t count);
-    size_t size() const { return count_; }
-
-private:
-    struct Slot {
-        Art* art = nullptr;
-        size_t hash = 0;
-    };
-    void rehash(size_t capacity);
-    std::vector<Slot> slots_;
-    size_t count_ = 0;
-};
 
 // What a transform moves: path segments, and for text and placed art the
 // placement matrix (and a placed object's own rectangle).
@@ -503,67 +425,6 @@ private:
     Journal* journal_ = nullptr;
     uint64_t unjournaled_ = 0;
     std::unordered_set<Art*> candidates_;
-};
-
-// The changes of one filter invocation, or of what is left of it after an
-// undo inside it. Undo replays the entries backward, redo forward; each
-// entry swaps the saved state with the current one, so it can go both ways.
-class Journal {
-public:
-    explicit Journal(Document& doc);
-    ~Journal();
-    Journal(const Journal&) = delete;
-    Journal& operator=(const Journal&) = delete;
-
-    bool empty() const { return ops_.empty(); }
-    size_t size() const { return ops_.size(); }
-    uint64_t generation() const { return generation_; }
-    void undo();  // back to the state when the journal started
-    void redo();  // forward again
-    void clear(); // forget the entries (and let unreferenced art go)
-
-    struct Entry {
-        virtual ~Entry() = default;
-        virtual void undo(Document& doc) = 0;
-        virtual void redo(Document& doc) = 0;
-    };
-    void add(std::unique_ptr<Entry> e);
-    // An entry built in the journal's own storage (no allocation of its own).
-    template <class T, class... Args>
-    void emplace(Args&&... args) {
-        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "journal chunks align as new[] does");
-        void* p = allocate(sizeof(T), alignof(T));
-        push(new (p) T(std::forward<Args>(args)...), kEntryOp);
-    }
-
-private:
-    friend class Document;
-    // The saved styles, tag maps and attributes, the bulk of a preview's
-    // changes, are plain records in the chunks: undone by kind, with nothing
-    // to tear down but a tag map's reference, and no reference each on its
-    // art (the journal holds each such art once, see hold()).
-    enum : uintptr_t { kEntryOp = 0, kStyleOp = 1, kTagOp = 2, kAttrOp = 3, kOpMask = 3 };
-    // Small records (tags, attributes) have chunks of their own, so that
-    // the passes over them read them densely, not between saved styles.
-    void* allocate(size_t size, size_t align, bool small = false);
-    void* allocateSlow(size_t size, size_t align, bool small);
-    void push(void* record, uintptr_t kind) { ops_.push_back(reinterpret_cast<uintptr_t>(record) | kind); }
-    void hold(Art* art);
-    void saveStyle(Art* art);
-    void saveTags(Art* art, SharedTags saved);
-    void saveAttr(Art* art);
-    void flip(uintptr_t op);
-    static const void* targetOf(uintptr_t op);  // what a record's replay writes
-
-    Document& doc_;
-    uint64_t generation_;
-    std::vector<uintptr_t> ops_;  // record address | kind, each built in chunks_
-    std::vector<Art*> held_;      // art the records refer to, one reference each
-    std::vector<std::unique_ptr<unsigned char[]>> chunks_;     // of the standard size
-    std::vector<std::unique_ptr<unsigned char[]>> bigChunks_;  // one entry each
-    size_t used_ = 0;  // bytes used of the last chunk
-    std::vector<std::unique_ptr<unsigned char[]>> smallChunks_;
-    size_t smallUsed_ = 0;
 };
 
 inline const PathStyle& Art::style() const { return doc_->styles_.at(style_); }

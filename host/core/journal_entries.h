@@ -1,0 +1,130 @@
+// The journal entries of the document's changes: each saves what its change
+// replaces and swaps it back in on undo and again on redo. Internal to the art
+// tree (document.cpp), whose private parts they reach through JournalAccess;
+// the plain saved styles, tags and attributes are the journal's own records
+// (journal.cpp).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/core/document.h"
+#include "host/core/journal.h"
+
+namespace amb::host {
+
+struct JournalAccess {
+    struct Position {
+        Art* parent = nullptr;
+        Layer* layer = nullptr;
+        Art* after = nullptr;
+    };
+    static Position positionOf(Art* a) { return {a->parent_, a->parent_ ? nullptr : a->layer_, a->prev_}; }
+
+    // Structure: an art object put into the tree or taken out of it.
+    struct Link : Journal::Entry {
+        Document& doc;
+        Art* art;
+        Position pos;
+        bool inserted;
+        Link(Document& d, Art* a, Position p, bool ins) : doc(d), art(a), pos(p), inserted(ins) {
+            d.retain(art);
+            d.retain(pos.parent);
+            d.retain(pos.after);
+        }
+        ~Link() override {
+            doc.release(art);
+            doc.release(pos.parent);
+            doc.release(pos.after);
+        }
+        void put(Document& d) { d.link(art, pos.parent, pos.layer, pos.after); }
+        void undo(Document& d) override { inserted ? d.unlink(art) : put(d); }
+        void redo(Document& d) override { inserted ? put(d) : d.unlink(art); }
+    };
+
+    // A saved field of an art object; undo and redo both swap it back in.
+    template <class T, T Art::*Field>
+    struct Swap : Journal::Entry {
+        Document& doc;
+        Art* art;
+        T saved;
+        Swap(Document& d, Art* a) : doc(d), art(a), saved(a->*Field) { d.retain(art); }
+        ~Swap() override { doc.release(art); }
+        void undo(Document&) override { std::swap(art->*Field, saved); }
+        void redo(Document&) override { std::swap(art->*Field, saved); }
+    };
+    struct GeomEntry : Swap<Geometry, &Art::geom_> {
+        using Swap::Swap;
+        void undo(Document& d) override {
+            Swap::undo(d);
+            ++art->geomVersion_;
+        }
+        void redo(Document& d) override {
+            Swap::redo(d);
+            ++art->geomVersion_;
+        }
+    };
+
+    struct TextEntry : Journal::Entry {
+        Document& doc;
+        Art* art;
+        std::unique_ptr<TextStorage> saved;
+        TextEntry(Document& d, Art* a) : doc(d), art(a) {
+            d.retain(art);
+            if (a->text_) saved = std::make_unique<TextStorage>(*a->text_);
+        }
+        ~TextEntry() override { doc.release(art); }
+        void undo(Document&) override { std::swap(art->text_, saved); }
+        void redo(Document&) override { std::swap(art->text_, saved); }
+    };
+
+    struct IdEntry : Journal::Entry {
+        Document& doc;
+        Art* art;
+        std::string saved;
+        uint64_t savedNum;
+        IdEntry(Document& d, Art* a) : doc(d), art(a), saved(a->id_), savedNum(a->idNum_) { d.retain(art); }
+        ~IdEntry() override { doc.release(art); }
+        void flip(Document& d) {
+            d.unregisterId(art);
+            std::swap(art->id_, saved);
+            std::swap(art->idNum_, savedNum);
+            d.registerId(art);
+        }
+        void undo(Document& d) override { flip(d); }
+        void redo(Document& d) override { flip(d); }
+    };
+
+    struct LayerLink : Journal::Entry {
+        Layer* layer;
+        Layer* below;
+        bool inserted;
+        LayerLink(Layer* l, Layer* b, bool ins) : layer(l), below(b), inserted(ins) {}
+        void undo(Document& d) override { inserted ? d.unlinkLayer(layer) : d.linkLayer(layer, below); }
+        void redo(Document& d) override { inserted ? d.linkLayer(layer, below) : d.unlinkLayer(layer); }
+    };
+
+    struct LayerProps : Journal::Entry {
+        Layer* layer;
+        std::string title;
+        bool visible, locked;
+        explicit LayerProps(Layer* l) : layer(l), title(l->title_), visible(l->visible_), locked(l->locked_) {}
+        void flip() {
+            std::swap(layer->title_, title);
+            std::swap(layer->visible_, visible);
+            std::swap(layer->locked_, locked);
+        }
+        void undo(Document&) override { flip(); }
+        void redo(Document&) override { flip(); }
+    };
+
+    struct CurrentLayer : Journal::Entry {
+        Layer* saved;
+        explicit CurrentLayer(Layer* l) : saved(l) {}
+        void undo(Document& d) override { std::swap(d.current_, saved); }
+        void redo(Document& d) override { std::swap(d.current_, saved); }
+    };
+};
+
+}  // namespace amb::host
