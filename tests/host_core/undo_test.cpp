@@ -141,6 +141,19 @@ TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
     EXPECT_FALSE(core.redo());
 }
 
+// Attributes come back as they were, not as cleared: the object was selected
+// before the invocation deselected it.
+TEST_F(UndoTest, UndoRestoresAttributesSetBeforeTheInvocation) {
+    build();
+    doc().setSelected(loose, true);
+    core.beginInvocation();
+    ASSERT_EQ(art->setArtUserAttr(loose->handle(), kArtSelected, 0), kNoErr);
+    EXPECT_FALSE(loose->selected());
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    EXPECT_EQ(loose->userAttr(), kArtSelected);
+    core.endInvocation();
+}
+
 TEST_F(UndoTest, HistoryIsDroppedWhenTheDocumentChangesOutsideTheJournal) {
     build();
     core.beginInvocation();
