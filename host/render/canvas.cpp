@@ -236,7 +236,7 @@ double strokeReach(const PathStyle& s) {
 }
 
 bool geometryBox(const Art& art, RealRect& r) {
-    if (art.isText() && art.type() != kTextPathArt) return text::textBounds(art, r);
+    if (art.isText() && art.type() != kTextPathArt) return art.text() && text::textBounds(*art.text(), art.geometry().matrix, r);
     return artBounds(art, r);
 }
 
@@ -747,7 +747,7 @@ bool hitArt(cairo_t* cr, const Art& a, double x, double y, double tol) {
     }
     if (a.isText()) {
         RealRect r;
-        if (!text::textBounds(a, r)) return false;
+        if (!a.text() || !text::textBounds(*a.text(), a.geometry().matrix, r)) return false;
         return x >= r.left - tol && x <= r.right + tol && y >= r.bottom - tol && y <= r.top + tol;
     }
     if (!a.hasSegments() && a.type() != kCompoundPathArt) return false;
