@@ -236,7 +236,8 @@ double strokeReach(const PathStyle& s) {
 }
 
 bool geometryBox(const Art& art, RealRect& r) {
-    if (art.isText() && art.type() != kTextPathArt) return art.text() && text::textBounds(*art.text(), art.geometry().matrix, r);
+    if (art.isText() && art.type() != kTextPathArt)
+        return art.text() && text::textBounds(*art.text(), art.geometry().matrix, r);
     return artBounds(art, r);
 }
 
