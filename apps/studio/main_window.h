@@ -29,6 +29,8 @@ public:
     Canvas& canvas() { return *canvas_; }
     StudioDialogDriver& driver() { return driver_; }
     const std::vector<host::LoadReport>& reports() const { return reports_; }
+    // The file as read (what the writer keeps of it).
+    const host::svg::SvgSource* source() const { return source_.get(); }
 
     // Opens a file; a file that cannot be read shows the reader's error and
     // keeps the drawing. False when it was not opened.

@@ -1,0 +1,267 @@
+// Ambrel Studio end to end: files, the canvas, selection and the modules' own
+// dialogs driven through their widgets, each result compared with what the
+// `ambrel` command line gives for the same settings.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "apps/studio/main_window.h"
+#include "host/core/core.h"
+
+using namespace amb;
+using namespace amb::studio;
+
+namespace {
+
+const QString kStars = QStringLiteral(AMB_SOURCE_DIR "/examples/stars.svg");
+
+// `ambrel apply` on the same file with the same settings: the file it writes.
+std::string commandLine(const QStringList& args, const QString& dir) {
+    QString out = dir + "/cli.svg";
+    QProcess p;
+    p.start(AMB_AMBREL, QStringList{"--plugins", AMB_PLUGIN_DIR, "apply"} + args + QStringList{"-o", out});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0) qWarning() << p.readAllStandardError();
+    std::ifstream in(out.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Equal but for the selection, which a file does not keep.
+bool same(const host::Document& a, const host::Document& b) {
+    auto x = a.clone(), y = b.clone();
+    for (host::Document* d : {x.get(), y.get()})
+        d->forEachArt([d](host::Art& art) {
+            d->setSelected(&art, false);
+            return true;
+        });
+    std::string why;
+    bool eq = x->equals(*y, false, &why);
+    if (!eq) qWarning() << "documents differ:" << QString::fromStdString(why);
+    return eq;
+}
+
+// Closes the next message box and returns its text through `text`.
+void answerMessageBox(QString* text) {
+    QTimer::singleShot(50, [text] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->accept();
+        } else {
+            answerMessageBox(text);
+        }
+    });
+}
+
+}  // namespace
+
+class StudioTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    QTemporaryDir dir_;
+
+    host::FilterEntry& filter(const char* name) { return *window_->host().findFilter(name); }
+    // The studio's document as Save writes it.
+    std::string written() { return host::svg::writeSvg(window_->host().core().document(), window_->source()); }
+
+    // The next dialogs go to `fn`; one it leaves open (a failed check) is cancelled.
+    void onDialog(std::function<void(ModelDialog&)> fn) {
+        window_->driver().setOpenedHook([fn](ModelDialog& d) {
+            fn(d);
+            if (d.model().isOpen()) d.reject();
+        });
+    }
+
+    void clickArt(const char* id) {
+        host::Document& doc = window_->host().core().document();
+        host::Art* a = doc.findById(id);
+        QVERIFY(a);
+        QRectF b = ArtPicture::bounds(*a, doc, window_->canvas().scale()).translated(window_->canvas().pageOrigin());
+        QTest::mouseClick(window_->canvas().viewport(), Qt::LeftButton, {}, b.center().toPoint());
+    }
+
+    // Types into an edit field as a person does: select its text, type, let the preview run.
+    static void type(ModelDialog& d, int32_t id, const QString& text) {
+        auto* e = qobject_cast<QLineEdit*>(d.widgetFor(id));
+        QVERIFY(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::qWait(20);
+    }
+
+private slots:
+    void init() {
+        window_ = std::make_unique<MainWindow>(AMB_PLUGIN_DIR);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QVERIFY(window_->open(kStars));
+        window_->host().core().setSeed(1);
+    }
+    void cleanup() {
+        window_->driver().setOpenedHook(nullptr);
+        window_.reset();
+    }
+
+    // Click a star, Swellix from the menu: the dialog stands as its template
+    // says, 60 in Bloat Factor previews what the command line gives, Cancel
+    // brings the document and the canvas back.
+    void swellixPreviewAndCancel() {
+        host::Document& doc = window_->host().core().document();
+        clickArt("star5");
+        QVERIFY(doc.findById("star5")->selected());
+        QVERIFY(!doc.findById("star8")->selected());
+        auto start = doc.clone();
+        QImage startPixels = window_->canvas().picture();
+        auto expected = commandLine({"swellix", kStars, "--select", "#star5", "--set", "9=60"}, dir_.path());
+
+        bool checked = false;
+        onDialog([&](ModelDialog& d) {
+            const auto* r = window_->host().resources(d.model().plugin());
+            const host::res::DialogTemplate* tpl = r->dialog(d.model().resourceId());
+            QCOMPARE(d.units().x, 6);
+            QCOMPARE(d.units().y, 13);
+            QCOMPARE(d.windowTitle(), QString::fromStdString(tpl->caption));
+            QCOMPARE(d.size(), toPixels(d.units(), 0, 0, tpl->cx, tpl->cy).size());
+            for (size_t k = 0; k < tpl->items.size(); ++k) {
+                const auto& ti = tpl->items[k];
+                QRect want = toPixels(d.units(), ti.x, ti.y, ti.cx, ti.cy);
+                QRect got = d.widget(k)->geometry();
+                QCOMPARE(got.topLeft(), want.topLeft());
+                QCOMPARE(got.width(), want.width());
+                if (d.model().items()[k].kind != host::ItemKind::Popup) QCOMPARE(got.height(), want.height());
+                if (auto* l = qobject_cast<QLabel*>(d.widget(k)); l && !ti.text.empty())
+                    QCOMPARE(l->text(), QString::fromStdString(ti.text));
+            }
+            type(d, 9, "60");
+            QCOMPARE(written(), expected);
+            QVERIFY(window_->canvas().picture() != startPixels);
+            checked = true;
+            d.reject();
+        });
+        window_->filterAction(filter("swellix"))->trigger();
+        QVERIFY(checked);
+        QVERIFY(same(doc, *start));
+        QCOMPARE(window_->canvas().picture(), startPixels);
+    }
+
+    // OK, Undo, Redo, Repeat: each document as the command line makes it.
+    void okUndoRedoRepeat() {
+        host::Document& doc = window_->host().core().document();
+        window_->selectAll(true);
+        auto start = doc.clone();
+        auto once = commandLine({"swellix", kStars, "--set", "9=60"}, dir_.path());
+        auto twice = commandLine({"swellix", kStars, "--set", "9=60", "--repeat", "1"}, dir_.path());
+        onDialog([&](ModelDialog& d) {
+            type(d, 9, "60");
+            QTest::keyClick(d.widgetFor(9), Qt::Key_Return);  // Enter presses the default button
+        });
+        QCOMPARE(window_->runFilter(filter("swellix")), kNoErr);
+        QCOMPARE(written(), once);
+        QCOMPARE(window_->undoAction()->text(), QString("Undo Swellix"));
+        window_->undoAction()->trigger();
+        QVERIFY(same(doc, *start));
+        QCOMPARE(window_->redoAction()->text(), QString("Redo Swellix"));
+        window_->redoAction()->trigger();
+        QCOMPARE(written(), once);
+        QCOMPARE(window_->repeatAction()->text(), QString("Repeat Swellix"));
+        QVERIFY(window_->repeatAction()->isEnabled());
+        window_->repeatAction()->trigger();
+        QCOMPARE(written(), twice);
+        // Re-Show opens the dialog with the accepted values.
+        QString shown;
+        onDialog([&](ModelDialog& d) {
+            shown = qobject_cast<QLineEdit*>(d.widgetFor(9))->text();
+            d.reject();
+        });
+        window_->reshowAction()->trigger();
+        QCOMPARE(shown, QString("60"));
+        QCOMPARE(written(), twice);
+    }
+
+    // Glyphscatter's Fill/Stroke Options open from their button over the main
+    // dialog, and their OK returns to it.
+    void nestedDialog() {
+        QVERIFY(window_->open(AMB_SOURCE_DIR "/examples/type.svg"));
+        window_->selectAll(true);
+        int nestedDepth = -1;
+        bool parentOpenAfter = false;
+        onDialog([&](ModelDialog& d) {
+            QPushButton* options = nullptr;
+            for (auto* b : d.findChildren<QPushButton*>())
+                if (b->text().contains("Fill/Stroke")) options = b;
+            QVERIFY(options);
+            onDialog([&](ModelDialog& nested) {
+                nestedDepth = nested.model().depth();
+                QCOMPARE(nested.parentWidget(), &d);
+                qobject_cast<QPushButton*>(nested.widgetFor(1))->click();
+            });
+            options->click();
+            parentOpenAfter = d.model().isOpen() && d.isVisible();
+            d.reject();
+        });
+        QCOMPARE(window_->runFilter(filter("glyphscatter")), fourCC("STOP"));
+        QCOMPARE(nestedDepth, 1);
+        QVERIFY(parentOpenAfter);
+    }
+
+    // Nothing selected: the filters that need a selection are disabled.
+    void menuFollowsSelection() {
+        window_->selectAll(false);
+        QVERIFY(!window_->filterAction(filter("swellix"))->isEnabled());
+        QVERIFY(window_->filterAction(filter("hexburrow"))->isEnabled());  // draws without a selection
+        window_->selectAll(true);
+        QVERIFY(window_->filterAction(filter("swellix"))->isEnabled());
+    }
+
+    // A file that cannot be read: the reader's message, the drawing kept.
+    void unreadableFile() {
+        auto before = window_->host().core().document().clone();
+        QString bad = dir_.path() + "/bad.svg";
+        std::ofstream(bad.toStdString()) << "<svg xmlns='http://www.w3.org/2000/svg'><path";
+        QString text;
+        answerMessageBox(&text);
+        QVERIFY(!window_->open(bad));
+        QVERIFY(text.contains("bad.svg"));
+        QVERIFY(same(window_->host().core().document(), *before));
+    }
+
+    // Save writes what reads back as the same document; a folder gone before
+    // Save gives a message and keeps the drawing unsaved.
+    void saveReadsBack() {
+        window_->selectAll(true);
+        onDialog([&](ModelDialog& d) {
+            type(d, 9, "-40");
+            qobject_cast<QPushButton*>(d.widgetFor(1))->click();
+        });
+        QCOMPARE(window_->runFilter(filter("swellix")), kNoErr);
+        QVERIFY(window_->modified());
+        QString path = dir_.path() + "/saved.svg";
+        QVERIFY(window_->saveAs(path));
+        QVERIFY(!window_->modified());
+        // The file reads back as the drawing: read and written again, it is the same text.
+        host::Document back;
+        auto source = host::svg::readSvgFile(path.toStdString(), back);
+        QCOMPARE(host::svg::writeSvg(back, source.get()), written());
+
+        window_->undo();
+        QString text;
+        answerMessageBox(&text);
+        QVERIFY(!window_->saveAs(dir_.path() + "/gone/saved.svg"));
+        QVERIFY(!text.isEmpty());
+        QVERIFY(window_->modified());
+    }
+};
+
+QTEST_MAIN(StudioTest)
+#include "studio_test.moc"
