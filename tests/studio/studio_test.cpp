@@ -132,6 +132,10 @@ private slots:
             QCOMPARE(d.units().x, 6);
             QCOMPARE(d.units().y, 13);
             QCOMPARE(d.windowTitle(), QString::fromStdString(tpl->caption));
+            // Worked by hand at 6 x 13: the dialog is 191 x 193 units, Bloat Factor's
+            // field 80, 67, 34 x 12 (MulDiv rounds half away from zero).
+            QCOMPARE(d.size(), QSize(287, 314));
+            QCOMPARE(d.widgetFor(9)->geometry(), QRect(120, 109, 51, 19));
             QCOMPARE(d.size(), toPixels(d.units(), 0, 0, tpl->cx, tpl->cy).size());
             for (size_t k = 0; k < tpl->items.size(); ++k) {
                 const auto& ti = tpl->items[k];
@@ -145,7 +149,11 @@ private slots:
             }
             type(d, 9, "60");
             QCOMPARE(written(), expected);
-            QVERIFY(window_->canvas().picture() != startPixels);
+            // The canvas already shows the preview: drawn afresh it is the same.
+            QImage shown = window_->canvas().picture();
+            QVERIFY(shown != startPixels);
+            window_->canvas().documentChanged();
+            QCOMPARE(window_->canvas().picture(), shown);
             checked = true;
             d.reject();
         });
