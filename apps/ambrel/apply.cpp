@@ -113,7 +113,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     try {
         const std::string text = svg::writeSvg(s.doc(), s.source.get());
         // The picture first: a failing render leaves no SVG either.
-        if (!o.png.empty()) render::renderPngFile(text, o.width, o.png);
+        if (!o.png.empty()) render::renderPngFile(s.doc(), s.source.get(), o.width, o.png);
         svg::writeFileAtomically(outPath, text);
     } catch (const std::exception& e) {
         throw CliError{e.what()};

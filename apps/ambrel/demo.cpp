@@ -1,6 +1,5 @@
 // ambrel demo: every built filter run on the bundled examples, drawn before and after, with index.html.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "apps/ambrel/apply.h"
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/options.h"
+#include "host/core/document.h"
 #include "host/render/render.h"
 #include "host/svg/svg_io.h"
 
@@ -98,10 +98,9 @@ int demo(const std::string& plugins, const std::string& outDir, const std::strin
         apply(s, o, log);
         std::string before = std::string(row.example) + ".png";
         if (rendered.insert(before).second) {
-            std::ifstream f(in, std::ios::binary);
-            std::stringstream ss;
-            ss << f.rdbuf();
-            render::renderPngFile(ss.str(), width, (fs::path(outDir) / before).string());
+            Document original;
+            svg::SvgSourcePtr src = svg::readSvgFile(in, original);
+            render::renderPngFile(original, src.get(), width, (fs::path(outDir) / before).string());
         }
         std::string cmd = "ambrel apply " + std::string(row.module) + " examples/" + row.example + " -o " + base +
                           ".svg --png " + base + ".png --seed 1";

@@ -22,7 +22,7 @@ public:
         host::Document doc;
         try {
             host::svg::SvgSourcePtr src = host::svg::readSvgFile(in_, doc);
-            host::render::renderPngFile(host::svg::writeSvg(doc, src.get()), width_, out_);
+            host::render::renderPngFile(doc, src.get(), width_, out_);
         } catch (const std::exception& e) {
             throw CliError{e.what()};
         }

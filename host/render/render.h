@@ -1,9 +1,16 @@
-// Pictures of documents: the SVG the host writes, rendered to PNG by librsvg.
+// Pictures of documents as PNG files: the document model drawn by the Canvas
+// (canvas.h), the page `width` pixels wide on white.
 #pragma once
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
+
+namespace amb::host {
+class Document;
+namespace svg {
+class SvgSource;
+}
+}  // namespace amb::host
 
 namespace amb::host::render {
 
@@ -13,8 +20,11 @@ public:
 };
 
 // PNG bytes `width` pixels wide (the height follows the page), on white.
-std::string renderPng(std::string_view svgText, int width, const std::string& name = "document");
+// `source` is the file the document was read from (its kept content is
+// drawn too), or null.
+std::string renderPng(const Document& doc, const svg::SvgSource* source, int width,
+                      const std::string& name = "document");
 // The same, written atomically to `path`.
-void renderPngFile(std::string_view svgText, int width, const std::string& path);
+void renderPngFile(const Document& doc, const svg::SvgSource* source, int width, const std::string& path);
 
 }  // namespace amb::host::render

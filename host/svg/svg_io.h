@@ -6,12 +6,15 @@
 // written back as they were read.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace amb::host {
+class Art;
 class Document;
 }
 
@@ -55,5 +58,50 @@ std::string writeSvg(const Document& doc, const SvgSource* source);
 // run leaves the old file or none. Throws SvgError.
 void writeFileAtomically(const std::string& path, std::string_view data);
 void writeSvgFile(const Document& doc, const SvgSource* source, const std::string& path);
+
+// ---- For pictures (host/render): what the model keeps but does not hold, as
+// small standalone SVG documents for librsvg. Each is in document points
+// with y down from the page's top (piece y = page height - document y): its
+// viewBox is the page (0 0 width height), its content placed so that drawn
+// into that page it stands where a render of the written file shows it,
+// clipped to the page as that render is.
+
+// Where a kept element paints, as the writer places it.
+enum class KeptAnchor : uint8_t {
+    StartOfRoot,   // before all layers (handle 0)
+    StartOfLayer,  // before the layer's art
+    AfterLayer,    // after the layer
+    StartOfArt,    // before a group's members
+    AfterArt,      // after the art object
+};
+struct KeptPiece {
+    KeptAnchor anchor = KeptAnchor::StartOfRoot;
+    uint32_t handle = 0;  // the layer or art of the anchor
+    // Where it paints when its anchor art is no longer in the document: at
+    // the end of this container (StartOfLayer, StartOfArt: that layer or
+    // group; StartOfRoot: after all layers).
+    KeptAnchor container = KeptAnchor::StartOfRoot;
+    uint32_t containerHandle = 0;
+    // The element under shallow copies of its ancestors (their transforms and
+    // inherited style), with every definition and style sheet the file keeps;
+    // empty for what paints nothing (definitions, metadata, comments).
+    std::string svg;
+};
+// In file order; the handles are those of the document the source was read into.
+std::vector<KeptPiece> keptPieces(const SvgSource& source, const Document& doc);
+
+// Whether the art is painted with a paint server the file keeps (a gradient
+// or pattern, on its fill or stroke); for a compound path, its first member.
+bool usesKeptPaint(const SvgSource& source, const Art& art);
+// Whether the element the art was read from, or one of its ancestors in the
+// file, carries painting the model does not hold (opacity, filters, clipping,
+// masks, markers, blending), which the writer writes back. Fixed for an
+// object: what the file said.
+bool paintsBeyondModel(const SvgSource& source, const Art& art);
+// The art object (a path or compound path) as the writer writes it, with its
+// paint servers and its ancestors' painting in the file (their transforms
+// left out: the art is placed as the writer places it), as a standalone
+// document as above; empty when the writer writes nothing for it.
+std::string keptPaintPiece(const SvgSource& source, const Document& doc, const Art& art);
 
 }  // namespace amb::host::svg

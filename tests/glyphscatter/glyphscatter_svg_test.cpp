@@ -70,7 +70,7 @@ TEST(GlyphscatterSvg, FilteredTextSurvivesARoundTripAndRenders) {
         std::string why;
         EXPECT_TRUE(d.equals(back, false, &why)) << why;
         EXPECT_EQ(svg::writeSvg(back, backSrc.get()), out);  // and unchanged, written as read
-        const std::string png = render::renderPng(out, 200);
+        const std::string png = render::renderPng(back, backSrc.get(), 200);
         EXPECT_GT(png.size(), 100u);
     }
 }
