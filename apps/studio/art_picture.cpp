@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "host/core/document.h"
-#include "host/render/render.h"
-#include "host/svg/svg_io.h"
 
 namespace amb::studio {
 
@@ -17,19 +15,20 @@ const QImage& ArtPicture::page(const host::Document& doc, const host::svg::SvgSo
     if (valid_ && scale == scale_) return image_;
     const auto& setup = doc.setup();
     int width = std::clamp(static_cast<int>(std::lround(setup.width * scale)), 1, kMaxWidth);
-    QImage image;
-    try {
-        std::string png = host::render::renderPng(host::svg::writeSvg(doc, source), width);
-        image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
-    } catch (const std::exception&) {
-        // Art the writer refuses: the page stays blank rather than stale.
+    if (source != source_) {
+        canvas_.setSource(source);
+        source_ = source;
     }
-    if (image.isNull()) {
-        image = QImage(width, std::max(1, static_cast<int>(std::lround(setup.height * scale))),
-                       QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-    }
-    image_ = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    host::render::View view;
+    view.scale = scale;
+    view.originX = 0;
+    view.originY = setup.height;
+    view.width = width;
+    view.height = std::max(1, static_cast<int>(std::lround(setup.height * scale)));
+    if (image_.size() != QSize(view.width, view.height))
+        image_ = QImage(view.width, view.height, QImage::Format_ARGB32_Premultiplied);
+    host::render::ImageBuffer buffer{image_.bits(), view.width, view.height, static_cast<int>(image_.bytesPerLine())};
+    canvas_.draw(doc, view, buffer);
     scale_ = scale;
     valid_ = true;
     return image_;

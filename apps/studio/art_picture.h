@@ -1,12 +1,14 @@
 // The one place the canvas gets its pixels from: the document drawn at a
-// scale. Today through the SVG text the host writes and librsvg (a stopgap,
-// redrawn whole when told the document changed); host/render's drawing of the
-// model takes its place here.
+// scale by host/render's drawing of the model (banded, kept content cached),
+// redrawn whole when told the document changed.
 #pragma once
 
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <memory>
+
+#include "host/render/canvas.h"
 
 namespace amb::host {
 class Document;
@@ -31,6 +33,8 @@ public:
     static QRectF bounds(const host::Art& art, const host::Document& doc, double scale);
 
 private:
+    host::render::Canvas canvas_;
+    const host::svg::SvgSource* source_ = nullptr;
     QImage image_;
     double scale_ = 0;
     bool valid_ = false;
