@@ -1,43 +1,75 @@
-// The one place the canvas gets its pixels from: the document drawn at a
-// scale by host/render's drawing of the model (banded, kept content cached),
-// redrawn whole when told the document changed.
+// The canvas's picture of the drawing: the viewport in device pixels, drawn
+// by host/render's Canvas. It keeps what it drew and, when told the document
+// changed, compares the art with what it drew last (geometry version, style,
+// text, visibility, stacking) and repaints only the pixels of what changed,
+// before and after. A new scale or size repaints everything, in bands on all
+// cores; a scroll moves the pixels and paints the strips that came in.
 #pragma once
 
 #include <QImage>
 #include <QRect>
-#include <QRectF>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "host/core/document.h"
 #include "host/render/canvas.h"
-
-namespace amb::host {
-class Document;
-class Art;
-namespace svg {
-class SvgSource;
-}
-}  // namespace amb::host
 
 namespace amb::studio {
 
 class ArtPicture {
 public:
-    // The page at `scale` pixels per point (white page, art in stacking order),
-    // premultiplied ARGB32. Redrawn only after changed() or at a new scale.
-    const QImage& page(const host::Document& doc, const host::svg::SvgSource* source, double scale);
-    // The document changed: the next page() draws it again.
-    void changed() { valid_ = false; }
+    // The view to show: the scale, the device pixel ratio, the picture's size
+    // in device pixels and where the page's top-left corner stands in it.
+    void setView(double scale, double devicePixelRatio, QSize devicePixels, QPoint pageCorner);
+    void setSource(const host::svg::SvgSource* source);
+    // The document may have changed: the next update() finds what did.
+    void documentChanged() { check_ = true; }
+    // Everything is painted again at the next update().
+    void invalidate() { full_ = true; }
 
-    // Where art stands on the page image, pixels at `scale` (control-point
-    // bounds, strokes not counted); empty for art with no points.
-    static QRectF bounds(const host::Art& art, const host::Document& doc, double scale);
+    // Brings the picture up to date and returns it (device pixels, premultiplied ARGB32).
+    const QImage& update(const host::Document& doc);
+    // The pixels the last update() that painted anything painted.
+    const std::vector<QRect>& painted() const { return painted_; }
+
+    // Where art can paint, in the picture's device pixels (its stroke and
+    // anti-aliasing included); empty for hidden or empty art.
+    QRect pixels(const host::Art& art) const;
+    // The view the picture shows of `doc`.
+    host::render::View view(const host::Document& doc) const;
 
 private:
+    // What was drawn of one art object, to tell whether it changed.
+    struct Drawn {
+        const host::Art* prev = nullptr;  // the art drawn before it (stacking)
+        const host::Art* parent = nullptr;
+        uint64_t geometry = 0;
+        ArtType type{};
+        bool hidden = false;
+        PathStyle style{};
+        std::shared_ptr<host::TextStorage> text;
+        host::render::PixelRect box;  // page pixels: the page's top-left at (0, 0)
+        bool seen = false;
+    };
+    host::render::PixelRect pagePixels(const host::Art& art) const;
+    // Compares the document with what was drawn, adding what changed to dirty_.
+    void compare(const host::Document& doc);
+    void record(const host::Document& doc);
+    void addDirty(const host::render::PixelRect& pageBox);
+    void scroll(int dx, int dy);
+
     host::render::Canvas canvas_;
     const host::svg::SvgSource* source_ = nullptr;
+    host::render::View view_;
+    QPoint corner_;  // the page's top-left corner in the picture
     QImage image_;
-    double scale_ = 0;
-    bool valid_ = false;
+    std::unordered_map<const host::Art*, Drawn> drawn_;
+    std::vector<std::pair<LayerHandle, bool>> layers_;  // order and visibility drawn
+    std::vector<QRect> dirty_;
+    std::vector<QRect> painted_;
+    bool check_ = false;
+    bool full_ = true;
 };
 
 }  // namespace amb::studio

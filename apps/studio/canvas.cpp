@@ -25,8 +25,13 @@ Canvas::Canvas(host::Core& core, QWidget* parent) : QAbstractScrollArea(parent),
 
 void Canvas::documentChanged() {
     if (!isVisible()) fitted_ = false;
-    picture_.changed();
+    picture_.documentChanged();
     updateScrollBars();
+    viewport()->update();
+}
+
+void Canvas::redrawAll() {
+    picture_.invalidate();
     viewport()->update();
 }
 
@@ -89,16 +94,27 @@ void Canvas::resizeEvent(QResizeEvent* e) {
     updateScrollBars();
 }
 
-void Canvas::paintEvent(QPaintEvent* e) {
-    QPainter p(viewport());
-    p.fillRect(e->rect(), QColor(0x8a, 0x8a, 0x8a));
-    const host::Document& doc = core_.document();
-    // The page image at the screen's own pixels: sharp on HiDPI screens.
+void Canvas::placePicture() {
+    // The picture at the screen's own pixels: sharp on HiDPI screens.
     const double dpr = devicePixelRatioF();
-    QImage page = picture_.page(doc, source_, scale() * dpr);
-    page.setDevicePixelRatio(dpr);
-    QPoint o = pageOrigin();
-    p.drawImage(o, page);
+    const QPoint o = pageOrigin();
+    picture_.setView(scale(), dpr, viewport()->size() * dpr,
+                     QPoint(static_cast<int>(std::lround(o.x() * dpr)), static_cast<int>(std::lround(o.y() * dpr))));
+}
+
+QRectF Canvas::artRect(const host::Art& art) const {
+    const_cast<Canvas*>(this)->placePicture();
+    const QRect r = picture_.pixels(art);
+    const double dpr = devicePixelRatioF();
+    return QRectF(r.x() / dpr, r.y() / dpr, r.width() / dpr, r.height() / dpr);
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const host::Document& doc = core_.document();
+    placePicture();
+    const QImage& image = picture_.update(doc);
+    p.drawImage(QPoint(0, 0), image);
     // Selected art shows its bounds: one box per selected top-level object.
     p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1));
     p.setBrush(Qt::NoBrush);
@@ -111,8 +127,13 @@ void Canvas::paintEvent(QPaintEvent* e) {
                 return !any;
             });
             if (!any) continue;
-            QRectF r = ArtPicture::bounds(*a, doc, scale()).translated(o);
-            if (!r.isEmpty() || r.width() > 0 || r.height() > 0) p.drawRect(r);
+            RealRect b{};
+            if (!host::artBounds(*a, b)) continue;
+            const host::render::View v = picture_.view(doc);
+            const double dpr = devicePixelRatioF();
+            p.drawRect(QRectF(QPointF(v.toPixelX(b.left), v.toPixelY(b.top)) / dpr,
+                              QPointF(v.toPixelX(b.right), v.toPixelY(b.bottom)) / dpr)
+                           .normalized());
         }
     }
     if (bandFrom_) {
@@ -195,18 +216,22 @@ void Canvas::keyReleaseEvent(QKeyEvent* e) {
 
 void Canvas::select(const QRect& area, bool add, bool click) {
     host::Document& doc = core_.document();
-    QRectF onPage = QRectF(area.translated(-pageOrigin()));
-    // Top-level art of editable layers; a click takes the topmost under it.
+    // A click takes the topmost art under it by its drawn shape; a band the
+    // top-level art of editable layers whose painted box it meets.
     std::vector<host::Art*> hits;
-    for (host::Layer* l : doc.layers()) {
-        if (!l->editable()) continue;
-        for (host::Art* a = l->firstChild(); a; a = a->next()) {
-            if (a->hidden() || a->locked()) continue;
-            QRectF b = ArtPicture::bounds(*a, doc, scale()).adjusted(-2, -2, 2, 2);
-            if (click ? b.contains(onPage.topLeft()) : b.intersects(onPage)) hits.push_back(a);
+    if (click) {
+        placePicture();
+        const double dpr = devicePixelRatioF();
+        const QPointF at = (QPointF(area.topLeft()) + QPointF(0.5, 0.5)) * dpr;
+        if (host::Art* a = host::render::hitTest(doc, picture_.view(doc), at.x(), at.y()))
+            hits.push_back(a);
+    } else {
+        for (host::Layer* l : doc.layers()) {
+            if (!l->editable()) continue;
+            for (host::Art* a = l->firstChild(); a; a = a->next())
+                if (!a->hidden() && !a->locked() && artRect(*a).intersects(QRectF(area))) hits.push_back(a);
         }
     }
-    if (click && hits.size() > 1) hits.erase(hits.begin(), hits.end() - 1);
     auto setTree = [&](host::Art* a, bool on) {
         host::Document::forEachInTree(a, [&](host::Art& x) {
             doc.setSelected(&x, on);

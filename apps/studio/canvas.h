@@ -1,4 +1,5 @@
-// The canvas: the page drawn by ArtPicture, zoom (wheel with Ctrl, Ctrl +/-,
+// The canvas: the page drawn by ArtPicture (only what changed is painted
+// again), zoom (wheel with Ctrl, Ctrl +/-,
 // fit page, 100 %), pan (middle drag, space drag, scroll bars), selection
 // (click, Shift-click, rubber band) with the bounds of selected art, at the
 // screen's device pixel ratio.
@@ -22,9 +23,11 @@ class Canvas : public QAbstractScrollArea {
 public:
     explicit Canvas(host::Core& core, QWidget* parent = nullptr);
 
-    void setSource(const host::svg::SvgSource* source) { source_ = source; }
-    // The document changed (a preview, undo, a new file): drawn again.
+    void setSource(const host::svg::SvgSource* source) { picture_.setSource(source); }
+    // The document changed (a preview, undo, a new file): what changed is drawn again.
     void documentChanged();
+    // Everything is drawn again at the next paint.
+    void redrawAll();
     // Called after a person changed the selection on the canvas.
     void setSelectionHook(std::function<void()> hook) { selectionHook_ = std::move(hook); }
 
@@ -40,8 +43,12 @@ public:
     QPoint pageOrigin() const;
     // A point of the page (points, y up) in viewport pixels.
     QPointF toViewport(double x, double y) const;
+    // Where art can paint, in viewport pixels; empty for hidden or empty art.
+    QRectF artRect(const host::Art& art) const;
     // The viewport as drawn (tests compare pixels).
     QImage picture();
+    // The picture of the art (the last paint's device pixels and what it painted).
+    const ArtPicture& artPicture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -57,10 +64,10 @@ protected:
 private:
     void updateScrollBars();
     QSize pageSize() const;
+    void placePicture();
     void select(const QRect& area, bool add, bool click);
 
     host::Core& core_;
-    const host::svg::SvgSource* source_ = nullptr;
     ArtPicture picture_;
     std::function<void()> selectionHook_;
     double zoom_ = 1.0;

@@ -86,8 +86,7 @@ private:
         host::Document& doc = window_->host().core().document();
         host::Art* a = doc.findById(id);
         QVERIFY(a);
-        QRectF b = ArtPicture::bounds(*a, doc, window_->canvas().scale()).translated(window_->canvas().pageOrigin());
-        QTest::mouseClick(window_->canvas().viewport(), Qt::LeftButton, {}, b.center().toPoint());
+        QTest::mouseClick(window_->canvas().viewport(), Qt::LeftButton, {}, window_->canvas().artRect(*a).center().toPoint());
     }
 
     // Types into an edit field as a person does: select its text, type, let the preview run.
@@ -149,10 +148,18 @@ private slots:
             }
             type(d, 9, "60");
             QCOMPARE(written(), expected);
+            // Only the star's pixels were painted again, and what they show is
+            // what a whole new picture shows.
+            const auto& painted = window_->canvas().artPicture().painted();
+            QCOMPARE(painted.size(), size_t(1));
+            const QRect all(QPoint(0, 0), window_->canvas().viewport()->size() * window_->canvas().devicePixelRatioF());
+            const QRect star = window_->canvas().artPicture().pixels(*doc.findById("star5")).intersected(all);
+            QVERIFY(painted[0].contains(star));
+            QVERIFY(painted[0].width() * painted[0].height() < all.width() * all.height() / 3);
             // The canvas already shows the preview: drawn afresh it is the same.
             QImage shown = window_->canvas().picture();
             QVERIFY(shown != startPixels);
-            window_->canvas().documentChanged();
+            window_->canvas().redrawAll();
             QCOMPARE(window_->canvas().picture(), shown);
             checked = true;
             d.reject();
@@ -161,6 +168,27 @@ private slots:
         QVERIFY(checked);
         QVERIFY(same(doc, *start));
         QCOMPARE(window_->canvas().picture(), startPixels);
+    }
+
+    // A click selects the topmost art by its drawn shape: a point of the
+    // star's box outside its points selects nothing; Shift adds and takes away.
+    void clickSelectsByShape() {
+        host::Document& doc = window_->host().core().document();
+        Canvas& canvas = window_->canvas();
+        auto click = [&](QPointF at, Qt::KeyboardModifiers mods = {}) {
+            QTest::mouseClick(canvas.viewport(), Qt::LeftButton, mods, at.toPoint());
+        };
+        const QRectF box = canvas.artRect(*doc.findById("star5"));
+        RealRect points{};
+        QVERIFY(host::artBounds(*doc.findById("star5"), points));
+        click(canvas.toViewport(points.left, points.top) + QPointF(3, 3));
+        QVERIFY(!doc.findById("star5")->selected());
+        click(box.center());
+        QVERIFY(doc.findById("star5")->selected());
+        click(canvas.artRect(*doc.findById("star8")).center(), Qt::ShiftModifier);
+        QVERIFY(doc.findById("star5")->selected() && doc.findById("star8")->selected());
+        click(box.center(), Qt::ShiftModifier);
+        QVERIFY(!doc.findById("star5")->selected() && doc.findById("star8")->selected());
     }
 
     // OK, Undo, Redo, Repeat: each document as the command line makes it.
