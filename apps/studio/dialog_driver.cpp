@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint32_t kWsDisabled = 0x08000000;
 constexpr uint32_t kSsNoPrefix = 0x80;
+constexpr uint32_t kSsCenter = 0x1, kSsRight = 0x2;
 constexpr uint32_t kSsEtchedVert = 0x11;
 constexpr int kSliderSteps = 1000;  // a float range is spread over this many steps
 
@@ -76,11 +77,24 @@ bool takesFocus(ItemKind k) {
     }
 }
 
+// A group box is a button; the icon goes in a static frame.
+bool isButtonClass(const std::string& name) {
+    return name == "#128" || QString::fromStdString(name).compare("Button", Qt::CaseInsensitive) == 0;
+}
+
 uint16_t u16(const std::vector<uint8_t>& d, size_t at) { return static_cast<uint16_t>(d[at] | (d[at + 1] << 8)); }
 
 }  // namespace
 
-std::optional<QImage> resourcePicture(const host::res::ModuleResources& r, uint16_t id) {
+// An icon a whole number of times its size, as large as fits in the frame's
+// inside: small icons stay crisp.
+QPixmap iconPixmap(const QImage& icon, QSize frame) {
+    const QSize inside = frame - QSize(4, 4);
+    int times = std::max(1, std::min(inside.width() / std::max(1, icon.width()), inside.height() / std::max(1, icon.height())));
+    return QPixmap::fromImage(icon.scaled(icon.size() * times, Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+std::optional<QImage> resourcePicture(const host::res::ModuleResources& r, uint16_t id, bool iconsOnly) {
     constexpr uint16_t kIcon = 3, kBitmap = 2, kGroupIcon = 14;
     if (const host::res::Resource* g = r.find(host::res::ResId::of(kGroupIcon), host::res::ResId::of(id)); g && g->data.size() >= 6) {
         // An icon group lists its images by resource id; an .ico file holds them by offset.
@@ -105,6 +119,7 @@ std::optional<QImage> resourcePicture(const host::res::ModuleResources& r, uint1
         if (image.loadFromData(ico + images, "ICO")) return image;
         return std::nullopt;
     }
+    if (iconsOnly) return std::nullopt;
     if (const host::res::Resource* b = r.find(host::res::ResId::of(kBitmap), host::res::ResId::of(id)); b && b->data.size() >= 40) {
         // A bitmap resource is a BMP file without its 14-byte file header.
         const auto& d = b->data;
@@ -176,6 +191,13 @@ void ModelDialog::build(const host::res::DialogTemplate* tpl) {
     }
     move(b.left, b.top);
     std::vector<QWidget*> frames;
+    // An icon group of the dialog's own id is drawn in its first plain frame:
+    // the module names the frame, the picture is the host's to show.
+    const host::res::ModuleResources* resources = driver_.host_.resources(model_.plugin());
+    std::optional<QImage> icon;
+    if (resources && model_.resourceId() > 0 && model_.resourceId() <= 0xFFFF)
+        icon = resourcePicture(*resources, static_cast<uint16_t>(model_.resourceId()), true);
+    bool iconShown = false;
     for (size_t k = 0; k < items.size(); ++k) {
         ItemModel& i = items[k];
         const host::res::DialogItemTemplate* ti = tpl && k < tpl->items.size() ? &tpl->items[k] : nullptr;
@@ -208,12 +230,18 @@ void ModelDialog::build(const host::res::DialogTemplate* tpl) {
                 break;
             }
             case ItemKind::Frame: {
-                QFrame* f;
                 if (!i.text.empty()) {
-                    f = nullptr;
                     w = new QGroupBox(this);
+                } else if (icon && !iconShown && !isButtonClass(i.className)) {
+                    // The frame that holds the dialog's own icon (the error dialog's sign).
+                    auto* l = new QLabel(this);
+                    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+                    l->setAlignment(Qt::AlignCenter);
+                    l->setPixmap(iconPixmap(*icon, rect.size()));
+                    w = l;
+                    iconShown = true;
                 } else {
-                    f = new QFrame(this);
+                    auto* f = new QFrame(this);
                     f->setFrameStyle(QFrame::Box | QFrame::Sunken);
                     w = f;
                 }
@@ -227,7 +255,15 @@ void ModelDialog::build(const host::res::DialogTemplate* tpl) {
                 w = f;
                 break;
             }
-            case ItemKind::Text: w = new QLabel(this); break;
+            case ItemKind::Text: {
+                // Static text stands at the top of its rectangle and wraps, as the dialog manager draws it.
+                auto* l = new QLabel(this);
+                const uint32_t align = i.style & 0xF;
+                l->setAlignment(Qt::AlignTop | (align == kSsCenter ? Qt::AlignHCenter : align == kSsRight ? Qt::AlignRight : Qt::AlignLeft));
+                l->setWordWrap(align <= kSsRight);
+                w = l;
+                break;
+            }
             case ItemKind::Picture: {
                 auto* l = new QLabel(this);
                 const host::res::ModuleResources* r = driver_.host_.resources(model_.plugin());

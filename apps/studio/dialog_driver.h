@@ -84,7 +84,8 @@ private:
     bool placed_ = false;
 };
 
-// A picture item's image from the module's own resources: an icon group or a bitmap.
-std::optional<QImage> resourcePicture(const host::res::ModuleResources& resources, uint16_t id);
+// A picture item's image from the module's own resources: an icon group or
+// (unless `iconsOnly`) a bitmap.
+std::optional<QImage> resourcePicture(const host::res::ModuleResources& resources, uint16_t id, bool iconsOnly = false);
 
 }  // namespace amb::studio

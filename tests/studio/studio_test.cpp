@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +260,48 @@ private slots:
         QVERIFY(window_->filterAction(filter("hexburrow"))->isEnabled());  // draws without a selection
         window_->selectAll(true);
         QVERIFY(window_->filterAction(filter("swellix"))->isEnabled());
+    }
+
+    // A compound path selected without its members: Inverso's menu item is
+    // enabled (a path is selected) but its own check wants plain paths and
+    // refuses: the module's error dialog, drawn from its template, shows the
+    // coded message and its icon; nothing changes.
+    void ownCheckRefuses() {
+        QString ring = dir_.path() + "/ring.svg";
+        std::ofstream(ring.toStdString()) << "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'>"
+                                             "<path id='ring' fill='#c33' d='M10 10H190V190H10Z M50 50H150V150H50Z'/></svg>";
+        QVERIFY(window_->open(ring));
+        host::Document& doc = window_->host().core().document();
+        host::Art* compound = doc.findById("ring");
+        QVERIFY(compound && compound->type() == kCompoundPathArt);
+        doc.setSelected(compound, true);
+        for (host::Art* m = compound->firstChild(); m; m = m->next()) doc.setSelected(m, false);
+        auto start = doc.clone();
+        emit window_->filterMenu()->aboutToShow();  // the menu's items follow the selection as it opens
+        QVERIFY(window_->filterAction(filter("inverso"))->isEnabled());
+        QStringList texts;
+        int32_t resource = 0;
+        QImage icon;
+        onDialog([&](ModelDialog& d) {
+            resource = d.model().resourceId();
+            QCOMPARE(d.windowTitle(), QString("Plug-in Error"));
+            for (int32_t id : {2, 3}) texts << qobject_cast<QLabel*>(d.widgetFor(id))->text();
+            auto* frame = qobject_cast<QLabel*>(d.widgetFor(4));
+            QVERIFY(frame);
+            icon = frame->pixmap().toImage();
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QCOMPARE(window_->runFilter(filter("inverso")), kBadSelectionErr);
+        QCOMPARE(resource, 16051);
+        QCOMPARE(texts, QStringList({"The selection is not valid for this filter.", "!sel"}));
+        // The sign from the module's icon group 16051, not an empty box: more than one colour.
+        QVERIFY(!icon.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) colours.insert(icon.pixel(x, y));
+        QVERIFY(colours.size() > 2);
+        QVERIFY(same(doc, *start));
+        QVERIFY(!window_->undoAction()->isEnabled());
     }
 
     // A file that cannot be read: the reader's message, the drawing kept.
