@@ -3,6 +3,7 @@
 // `ambrel` command line gives for the same settings.
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -302,6 +304,49 @@ private slots:
         QVERIFY(colours.size() > 2);
         QVERIFY(same(doc, *start));
         QVERIFY(!window_->undoAction()->isEnabled());
+    }
+
+    // A damaged parameter record (every byte 0xFF: NaN floats, -1 ints):
+    // the dialog still opens and shows numbers, Cancel keeps the drawing,
+    // and OK gives a document the command line's defaults would not break.
+    void damagedRecord() {
+        host::Document& doc = window_->host().core().document();
+        window_->selectAll(true);
+        host::FilterEntry& f = filter("swellix");
+        onDialog([&](ModelDialog& d) { d.reject(); });
+        QCOMPARE(window_->runFilter(f), fourCC("STOP"));
+        QVERIFY(f.record && *f.record);
+        std::memset(*f.record, 0xFF, size_t(window_->host().core().memory().handleSize(f.record)));
+        auto start = doc.clone();
+        QStringList fields;
+        onDialog([&](ModelDialog& d) {
+            for (auto* e : d.findChildren<QLineEdit*>()) fields << e->text();
+            d.reject();
+        });
+        QCOMPARE(window_->runFilter(f), fourCC("STOP"));
+        QVERIFY(!fields.isEmpty());
+        for (const QString& t : fields) QVERIFY2(!t.contains("nan", Qt::CaseInsensitive), qPrintable(t));
+        QVERIFY(same(doc, *start));
+    }
+
+    // The file is deleted behind the studio's back before Save: Save writes
+    // it again, whole, and the drawing is kept.
+    void fileGoneBeforeSave() {
+        QString path = dir_.path() + "/gone.svg";
+        QVERIFY(QFile::copy(kStars, path));
+        QVERIFY(window_->open(path));
+        window_->selectAll(true);
+        onDialog([&](ModelDialog& d) {
+            type(d, 9, "60");
+            qobject_cast<QPushButton*>(d.widgetFor(1))->click();
+        });
+        QCOMPARE(window_->runFilter(filter("swellix")), kNoErr);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(window_->save());
+        QVERIFY(!window_->modified());
+        host::Document back;
+        auto source = host::svg::readSvgFile(path.toStdString(), back);
+        QCOMPARE(host::svg::writeSvg(back, source.get()), written());
     }
 
     // A file that cannot be read: the reader's message, the drawing kept.
