@@ -88,6 +88,10 @@ struct DrawOptions {
     uint32_t pasteboard = 0xFFFFFFFFu;  // outside the page: non-premultiplied 0xAARRGGBB (0: transparent)
     uint32_t page = 0xFFFFFFFFu;        // the page's ground
     unsigned threads = 0;               // bands drawn at once (0: every core; 1: this thread only)
+    // Coarser anti-aliasing (4 x 4 samples a pixel), about 40 % faster: for
+    // repaints while a person drags or a preview runs, redrawn in full when
+    // things are still.
+    bool draft = false;
 };
 
 // Draws documents, keeping what librsvg drew of their kept content. One

@@ -147,17 +147,21 @@ const char* const kFixtures[][2] = {
   <path d="M 10,60 L 60,100 L 110,60" style="fill:none;stroke:#802040;stroke-width:8;stroke-linejoin:round;stroke-linecap:round"/>
   <path d="M 130,20 L 190,20 L 160,100" style="fill:none;stroke:#208040;stroke-width:6;stroke-linejoin:bevel;stroke-linecap:square"/>
   <path d="M 10,110 L 190,110" style="fill:none;stroke:#000;stroke-width:4;stroke-dasharray:12,6,2,6;stroke-dashoffset:3"/>
+  <path d="M 125,40 L 126,40 M 140,40 L 141,40 M 155,40 L 156,40 M 170,40 L 171,40 M 185,40 L 186,40" style="fill:none;stroke:#600060;stroke-width:10;stroke-linecap:round"/>
+  <path d="M 125,60 L 126,60 M 140,60 L 141,60 M 155,60 L 156,60 M 170,60 L 171,60 M 185,60 L 186,60" style="fill:none;stroke:#006060;stroke-width:10;stroke-linecap:square"/>
 </svg>)svg"},
     {"fills",
-     R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 100 60">
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="200" height="120" viewBox="0 0 100 60">
+  <defs><path id="dot" d="M -6,-6 L 6,-6 L 6,6 L -6,6 Z" fill="#ff8800"/></defs>
   <path d="M 10,5 L 40,55 L 5,20 L 45,20 L 10,55 Z" style="fill:#cc6600;fill-rule:evenodd;stroke:none"/>
   <path d="M 55,5 L 85,55 L 50,20 L 90,20 L 55,55 Z" style="fill:#0066cc;fill-rule:nonzero;stroke:#000;stroke-width:0.5"/>
-  <g transform="rotate(10 50 30)" style="fill:#336633"><rect x="60" y="40" width="30" height="15"/></g>
+  <g transform="rotate(10 50 30) translate(-10 0)" style="fill:#336633"><rect x="70" y="40" width="30" height="15"/><use xlink:href="#dot" x="84" y="10"/></g>
   <circle cx="20" cy="45" r="10" style="fill:none;stroke:#aa00aa;stroke-width:2"/>
+  <text x="8" y="12" style="font-size:8px;font-family:'DejaVu Serif';fill:#203040">Ambrel, 12</text>
 </svg>)svg"},
     {"kept",
-     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="160" viewBox="0 0 240 160">
-  <defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient>
+     R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="240" height="160" viewBox="0 0 240 160">
+  <defs><rect id="sq" width="40" height="40" fill="#ff00ff"/><linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient>
   <radialGradient id="r" gradientUnits="userSpaceOnUse" cx="180" cy="40" r="40"><stop offset="0" stop-color="#ffff00"/><stop offset="1" stop-color="#008800"/></radialGradient>
   <pattern id="checks" width="10" height="10" patternUnits="userSpaceOnUse"><rect width="5" height="5" fill="#444"/><rect x="5" y="5" width="5" height="5" fill="#444"/></pattern></defs>
   <g inkscape:groupmode="layer" inkscape:label="Back">
@@ -167,14 +171,18 @@ const char* const kFixtures[][2] = {
   </g>
   <g inkscape:groupmode="layer" inkscape:label="Front">
     <rect x="60" y="40" width="120" height="80" fill="#00aa00"/>
+    <use xlink:href="#sq" x="150" y="100"/>
+    <rect x="170" y="120" width="40" height="30" fill="#0000aa"/>
     <circle cx="120" cy="80" r="30" fill="#ffffff" opacity="0.5"/>
     <rect x="100" y="60" width="40" height="40" fill="#aa0000"/>
+    <text x="120" y="150" style="font-size:16px;font-family:'DejaVu Sans';font-weight:bold;fill:#ffffff;stroke:#000000;stroke-width:0.5">Kept &amp; drawn</text>
   </g>
   <g inkscape:groupmode="layer" inkscape:label="Hidden" style="display:none"><rect x="0" y="0" width="240" height="160" fill="#000"/></g>
 </svg>)svg"},
 };
 
 class Agreement : public ::testing::TestWithParam<std::string> {};
+class TextAgreement : public ::testing::TestWithParam<std::string> {};
 
 std::vector<std::string> cases() {
     std::vector<std::string> out;
@@ -206,12 +214,39 @@ TEST_P(Agreement, PixelsAgreeWithLibrsvgWithoutText) {
     EXPECT_GE(agreement(a, b, 96), 0.995);  // no object missing or misplaced outright
 }
 
+// As a filter leaves a document: every object moved, turned and restyled (the
+// paint servers placed along with it), so the writer writes it anew.
+TEST_P(Agreement, ChangedDocumentsAgreeWithLibrsvg) {
+    Loaded l = load(caseText(GetParam()), GetParam());
+    dropTexts(*l.doc, nullptr);
+    const float c = 0.9961947f, s = 0.0871557f;  // 5 degrees
+    const RealMatrix m{c, s, -s, c, 12, -7};
+    std::vector<Art*> top;
+    for (Layer* layer : l.doc->layers())
+        for (Art* a = layer->firstChild(); a; a = a->next()) top.push_back(a);
+    for (Art* a : top) l.doc->transform(a, m, 1.5f, kTransformObjects | kTransformFillGradients | kTransformFillPatterns | kTransformStrokePatterns);
+    l.doc->forEachArt([&](Art& a) {
+        if (!a.hasSegments()) return true;
+        PathStyle st = a.style();
+        if (st.strokePaint) st.stroke.width *= 1.5f;
+        if (st.fill.color.kind == kThreeColor) std::swap(st.fill.color.c[0], st.fill.color.c[2]);
+        l.doc->setStyle(&a, st);
+        return true;
+    });
+    const View v = pageView(*l.doc, 480);
+    const Picture a = mine(*l.doc, l.src.get(), v), b = theirs(*l.doc, l.src.get(), v);
+    dump(a, GetParam() + ".changed.canvas");
+    dump(b, GetParam() + ".changed.librsvg");
+    EXPECT_GE(agreement(a, b), 0.97);
+    EXPECT_GE(agreement(a, b, 96), 0.995);
+}
+
 // Each text object alone over the rest: the box of its glyphs in our picture
 // and in librsvg's (until shaping comes, kerning moves glyphs a little).
-TEST_P(Agreement, TextGlyphsStandWhereLibrsvgPutsThem) {
+TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
     Loaded base = load(caseText(GetParam()), GetParam());
     const size_t n = texts(*base.doc).size();
-    if (n == 0) GTEST_SKIP() << "no text";
+    ASSERT_GT(n, 0u);
     dropTexts(*base.doc, nullptr);
     const View v = pageView(*base.doc, 480);
     const Picture a0 = mine(*base.doc, base.src.get(), v), b0 = theirs(*base.doc, base.src.get(), v);
@@ -227,7 +262,7 @@ TEST_P(Agreement, TextGlyphsStandWhereLibrsvgPutsThem) {
             continue;
         }
         ASSERT_FALSE(ours.empty()) << id;
-        const int slack = 2 + rsvg.width / 25;
+        const int slack = 2 + rsvg.width / 100;
         EXPECT_NEAR(ours.x, rsvg.x, 2) << id;
         EXPECT_NEAR(ours.x + ours.width, rsvg.x + rsvg.width, slack) << id;
         EXPECT_NEAR(ours.y, rsvg.y, 2) << id;
@@ -235,12 +270,22 @@ TEST_P(Agreement, TextGlyphsStandWhereLibrsvgPutsThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Agreement, ::testing::ValuesIn(cases()), [](const auto& param) {
+std::vector<std::string> casesWithText() {
+    std::vector<std::string> out;
+    for (const std::string& c : cases())
+        if (caseText(c).find("<text") != std::string::npos) out.push_back(c);
+    return out;
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::string>& param) {
     std::string s = param.param;
     for (char& c : s)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return s;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Agreement, ::testing::ValuesIn(cases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, TextAgreement, ::testing::ValuesIn(casesWithText()), caseName);
 
 }  // namespace
 }  // namespace amb::host::render
