@@ -53,6 +53,20 @@ bool same(const host::Document& a, const host::Document& b) {
     return eq;
 }
 
+// The same picture but for anti-aliasing where bands meet (a level or two).
+bool alike(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            if (d > 2) ++off;
+        }
+    if (off) qWarning() << off << "pixels differ by more than 2 levels";
+    return off == 0;
+}
+
 // Closes the next message box and returns its text through `text`.
 void answerMessageBox(QString* text) {
     QTimer::singleShot(50, [text] {
@@ -164,14 +178,14 @@ private slots:
             QImage shown = window_->canvas().picture();
             QVERIFY(shown != startPixels);
             window_->canvas().redrawAll();
-            QCOMPARE(window_->canvas().picture(), shown);
+            QVERIFY(alike(window_->canvas().picture(), shown));
             checked = true;
             d.reject();
         });
         window_->filterAction(filter("swellix"))->trigger();
         QVERIFY(checked);
         QVERIFY(same(doc, *start));
-        QCOMPARE(window_->canvas().picture(), startPixels);
+        QVERIFY(alike(window_->canvas().picture(), startPixels));
     }
 
     // A click selects the topmost art by its drawn shape: a point of the
