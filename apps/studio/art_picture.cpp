@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace amb::studio {
 
@@ -188,6 +189,9 @@ const QImage& ArtPicture::update(const host::Document& doc) {
                                            static_cast<int>(image_.bytesPerLine())};
     host::render::DrawOptions options;
     options.pasteboard = kPasteboard;
+    // Every core even for one object's box: the time goes into the objects
+    // the box meets, which on a dense drawing are many.
+    options.threads = std::max(1u, std::thread::hardware_concurrency());
     if (full_) {
         record(doc);
         canvas_.draw(doc, view_, buffer, options);
