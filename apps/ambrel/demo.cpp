@@ -1,6 +1,8 @@
 // ambrel demo: every built filter run on the bundled examples, drawn before and after, with index.html.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,8 +77,39 @@ std::string htmlEscape(const std::string& s) {
     return o;
 }
 
+std::string shellQuoted(const std::string& s) {
+#ifdef _WIN32
+    return "\"" + s + "\"";
+#else
+    std::string o = "'";
+    for (char c : s) o += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return o + "'";
+#endif
+}
+
+// The studio's pictures of every filter's dialog over one example, when the
+// studio is built beside this program (its --shots, offscreen): the folder
+// they are in, or empty.
+std::string dialogPictures(const std::string& plugins, const std::string& example, const std::string& outDir) {
+#ifdef _WIN32
+    const fs::path studio = fs::path(exeDir()) / "ambrel-studio.exe";
+#else
+    const fs::path studio = fs::path(exeDir()) / "ambrel-studio";
+#endif
+    std::error_code ec;
+    if (!fs::is_regular_file(studio, ec)) return {};
+    const std::string dir = "dialogs-" + fs::path(example).stem().string();
+    std::string cmd = shellQuoted(studio.string()) + " --plugins " + shellQuoted(plugins) + " --shots " +
+                      shellQuoted((fs::path(outDir) / dir).string()) + " " + shellQuoted(example);
+#ifndef _WIN32
+    cmd += " >/dev/null 2>&1";
+#endif
+    return std::system(cmd.c_str()) == 0 ? dir : std::string();
+}
+
 int demo(const std::string& plugins, const std::string& outDir, const std::string& examples, int width) {
     fs::create_directories(outDir);
+    std::map<std::string, std::string> dialogs;  // example -> its folder of dialog pictures
     std::string html =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Ambrel Pack 2 demo</title>"
         "<style>body{font-family:sans-serif}figure{display:inline-block;margin:4px}img{border:1px solid #ccc;"
@@ -115,9 +148,16 @@ int demo(const std::string& plugins, const std::string& outDir, const std::strin
                           ".svg --png " + base + ".png --seed 1";
         for (const auto& a : row.args) cmd += " " + (a.find_first_of(" #") == std::string::npos ? a : "'" + a + "'");
         FilterEntry* f = s.host.findFilter(row.module);
+        if (!dialogs.count(row.example)) dialogs[row.example] = dialogPictures(plugins, in, outDir);
+        std::string dialog;
+        if (const std::string& d = dialogs[row.example]; !d.empty()) {
+            const std::string picture = d + "/" + row.module + "-dialog.png";
+            if (fs::is_regular_file(fs::path(outDir) / picture))
+                dialog = "<figure><img src=\"" + picture + "\"><figcaption>dialog</figcaption></figure>";
+        }
         html += "<section><h2>" + htmlEscape(f->title) + " — " + htmlEscape(row.note) + "</h2>\n<figure><img src=\"" +
                 before + "\"><figcaption>before</figcaption></figure><figure><img src=\"" + base +
-                ".png\"><figcaption>after</figcaption></figure>\n<p><code>" + htmlEscape(cmd) +
+                ".png\"><figcaption>after</figcaption></figure>" + dialog + "\n<p><code>" + htmlEscape(cmd) +
                 "</code></p></section>\n";
     }
     html += "</body></html>\n";

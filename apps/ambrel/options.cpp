@@ -1,20 +1,14 @@
 // The options and error printing every ambrel command shares.
 #include "apps/ambrel/options.h"
 
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
-namespace fs = std::filesystem;
+#include "host/loader/plugin_folder.h"
 
 namespace amb::ambrel {
 
-std::string exeDir() {
-    std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : p.parent_path().string();
-}
+std::string exeDir() { return host::executableDir(); }
 
 std::string codeText(ErrorCode code) {
     std::string s = std::to_string(code);
@@ -31,11 +25,7 @@ SharedOptions::SharedOptions(CLI::App& app) {
 }
 
 std::string SharedOptions::pluginDir() const {
-    if (!plugins_.empty()) return plugins_;
-    if (const char* env = std::getenv("AMBREL_PLUGIN_PATH"); env && *env) return env;
-    fs::path next = fs::path(exeDir()) / "plugins";
-    if (fs::is_directory(next)) return next.string();
-    return exeDir();
+    return host::pluginFolder(plugins_);
 }
 
 int reportingErrors(const std::function<int()>& command) {

@@ -33,7 +33,7 @@ std::string codeText(ErrorCode code);
 class SharedOptions {
 public:
     explicit SharedOptions(CLI::App& app);
-    // --plugins, else AMBREL_PLUGIN_PATH, else plugins/ next to ambrel, else ambrel's own folder.
+    // host::pluginFolder of --plugins.
     std::string pluginDir() const;
 
 private:

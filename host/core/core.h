@@ -59,6 +59,11 @@ public:
     bool canUndo() const { return !undoStack_.empty(); }
     bool canRedo() const { return !redoStack_.empty(); }
     void clearHistory();
+    // Steps there are to undo (a front end names each one).
+    size_t undoDepth() const { return undoStack_.size(); }
+    // The changes made outside the journal since the last step are the front
+    // end's own (selection, layer visibility and lock): they keep the history.
+    void keepHistory() { historyMark_ = doc_->unjournaledChanges(); }
 
     // ---- Random numbers ----------------------------------------------------------
     void setSeed(uint32_t seed);

@@ -199,6 +199,14 @@ TEST(AmbrelCli, EveryDemoEntryChangesItsExampleAndNoTwoEntriesAgree) {
     ASSERT_TRUE(std::regex_search(said, runs, std::regex("demo: (\\d+) runs"))) << said;
     EXPECT_EQ(entries, std::stoi(runs[1]));
     EXPECT_GE(entries, 9);  // one or more per filter
+    // With the studio built beside ambrel, each entry shows its filter's dialog too.
+    if (fs::is_regular_file(fs::path(AMB_BINARY_DIR) / "ambrel-studio")) {
+        const std::regex dialog("<img src=\"(dialogs-[^\"]+-dialog\\.png)\">");
+        int dialogs = 0;
+        for (std::sregex_iterator m(page.begin(), page.end(), dialog), end; m != end; ++m, ++dialogs)
+            EXPECT_TRUE(fs::is_regular_file(demo / std::string((*m)[1]))) << (*m)[1];
+        EXPECT_EQ(dialogs, entries);
+    }
 }
 
 std::string lastStdout() {
