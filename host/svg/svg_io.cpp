@@ -2392,6 +2392,8 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
             return;
         }
     }
+    if (parentCtm.singular())
+        throw SvgError("art '" + art.id() + "': its parent's transform flattens it; its text cannot be written");
     const std::string id = idSame ? art.id() : uniqueId(art.id());
     auto decls = [&](const PathStyle& s, double unitsPerPoint, text::Attrs& d, text::Attrs& attrs) {
         d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, nullptr, nullptr));
