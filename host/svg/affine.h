@@ -39,6 +39,11 @@ struct Affine {
         return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, e * o.a + f * o.c + o.e,
                 e * o.b + f * o.d + o.f};
     }
+    // Each coefficient's size: the product of two of these bounds the terms
+    // a coefficient of the product is summed from.
+    Affine magnitudes() const {
+        return {std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d), std::fabs(e), std::fabs(f)};
+    }
     bool operator==(const Affine&) const = default;
     // Length scale (for stroke widths).
     double expansion() const { return std::sqrt(std::fabs(det())); }

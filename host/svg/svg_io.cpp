@@ -393,7 +393,10 @@ bool readPaint(std::string_view value, InhPaint& out) {
             if (!parsePaint(fallback, p) || p.type == Paint::Type::Url) return false;
         }
         std::string_view ref = trimWsp(v.substr(4, close - 4));
-        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
+        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) {
+            if (ref.size() < 2 || ref.back() != ref.front()) return false;  // a quote left open
+            ref = ref.substr(1, ref.size() - 2);
+        }
         if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
         out = InhPaint{};
         out.type = Paint::Type::Url;
@@ -1439,6 +1442,15 @@ Color Reader::paintColor(const InhPaint& p) const {
     return c;
 }
 
+// As with coordinates: a stroke length beyond a trillion points (a width
+// scaled far by its user units, or beyond a float) keeps nothing worth the name.
+bool strokeInRange(const StrokeStyle& s) {
+    auto in = [](float v) { return std::fabs(v) <= kMaxCoordinate; };
+    bool ok = in(s.width) && in(s.dashOffset);
+    for (int i = 0; i < std::clamp(s.dashCount, 0, 6); ++i) ok = ok && in(s.dash[i]);
+    return ok;
+}
+
 PathStyle Reader::makeStyle(const Inherited& inh, const Affine& ctm) const {
     PathStyle s{};
     double scale = std::sqrt(std::fabs(ctm.det()));
@@ -1550,6 +1562,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
 Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const PathPlan& p) {
     const std::span<SubPath> subs = p.subs;
     const PathStyle& style = *p.style;
+    if (!strokeInRange(style.stroke)) fail(node, "stroke width out of range");
     ArtType type = subs.size() == 1 ? kPathArt : kCompoundPathArt;
     const std::string id(p.id, p.idLength);
     Art* art = f.group ? doc_.addArt(f.group, type, id, style) : doc_.addArt(f.layer, type, id, style);
@@ -1680,9 +1693,12 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
             bool h = false;
             applyStyle(*it, ElementAttrs(*it), ih, h);
         }
-        return makeStyle(ih, ctm);
+        const PathStyle s = makeStyle(ih, ctm);
+        if (!strokeInRange(s.stroke)) fail(inner, "stroke width out of range");
+        return s;
     };
-    if (!text::readSvgText(node, props, makeStyle(inh, ctm), ctm, paintOf, doc_, art))
+    const Affine terms = own.magnitudes() * f.ctm.magnitudes();
+    if (!text::readSvgText(node, props, paintOf(node), ctm, paintOf, doc_, art, &terms))
         fail(node, "text placement or size out of range");
 
     NodeInfo& ti = infoFor(art);

@@ -132,7 +132,10 @@ bool parsePaint(std::string_view value, Paint& out) {
         size_t close = v.find(')');
         if (close == std::string_view::npos) return false;
         std::string_view ref = trimWsp(v.substr(4, close - 4));
-        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref = ref.substr(1, ref.size() - 2);
+        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) {
+            if (ref.size() < 2 || ref.back() != ref.front()) return false;  // a quote left open
+            ref = ref.substr(1, ref.size() - 2);
+        }
         if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
         out.type = Paint::Type::Url;
         out.text = std::string(v);

@@ -485,7 +485,7 @@ bool isModelledText(pugi::xml_node node) {
 }
 
 bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
-                 const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art) {
+                 const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art, const Affine* terms) {
     const double det = std::fabs(userToDoc.det());
     const double k = det > 0 && std::isfinite(det) ? std::sqrt(det) : 1.0;
     Walk w{paintOf, k, preserveSpace(node), {}, {}, true, true};
@@ -527,8 +527,13 @@ bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
             p = r.ptr;
         }
         const float have[6] = {placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty};
+        // Terms that cancel (a text far out in a parent skewed far) leave the
+        // rounding of their own size behind, not of the result's.
+        const Affine t = textToUser.magnitudes() * (terms ? *terms : userToDoc.magnitudes());
+        const double size[6] = {t.a, t.b, t.c, t.d, t.e, t.f};
         for (int i = 0; i < 6 && ok; ++i)
-            ok = std::fabs(static_cast<double>(v[i]) - have[i]) <= 1e-4 * (1 + std::fabs(static_cast<double>(have[i])));
+            ok = std::fabs(static_cast<double>(v[i]) - have[i]) <=
+                 1e-4 * (1 + std::fabs(static_cast<double>(have[i]))) + 1e-12 * size[i];
         if (ok) placement = RealMatrix{v[0], v[1], v[2], v[3], v[4], v[5]};
     }
     for (float v : {placement.a, placement.b, placement.c, placement.d, placement.tx, placement.ty})

@@ -66,9 +66,12 @@ bool isModelledText(pugi::xml_node node);
 // Fills `art`, an empty text object, from a modelled element whose own paint
 // is `paint`. `userToDoc` maps the element's user space (its own transform
 // included) to document points. False, and `art` left empty, when the
-// placement, a size or a spacing is beyond what the document holds.
+// placement, a size or a spacing is beyond what the document holds. `terms`,
+// when given, bounds the terms `userToDoc` was summed from (see
+// Affine::magnitudes), for the rounding they leave in it.
 bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
-                 const svg::Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art);
+                 const svg::Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art,
+                 const svg::Affine* terms = nullptr);
 
 // Style declarations and extra attributes of a paint (fill, stroke,
 // stroke-width and the exact colours), by the SVG writer.

@@ -15,7 +15,7 @@ namespace {
 struct Found {
     const char* input;
     const char* lost;  // what the file lost
-    bool refused = false;  // the document cannot be written
+    const char* refused = nullptr;  // what reading or writing refuses with, if either must
 };
 
 TEST(FuzzRegressions, WrittenFilesReadBackAsTheSameDocument) {
@@ -32,23 +32,32 @@ TEST(FuzzRegressions, WrittenFilesReadBackAsTheSameDocument) {
         // The copy of a text, placed in a layer whose transform flattens
         // it, was written with a matrix that no reading could give back.
         {"<svg><g><g><text></text></g></g><g inkscape:groupmode=\"layer\" transform=\"matrix(0 0 0 1 0 0)\"></g></svg>",
-         "matrix", true},
+         "matrix", "flattens it"},
+        // The same copy in a parent skewed far: the exact placement written
+        // beside the text's transform did not survive the rounding of terms
+        // that cancel.
+        {"<svg><g transform=\"matrix(1 0 666666666666 6 0 0)\"><text/></g></svg>", "matrix"},
+        // A stroke width scaled beyond what a float holds was read as inf and
+        // written as "inf".
+        {"<svg><g transform=\"matrix(1 0 0 1e80 0 0)\"><path d=\"M0 0H1\"/></g></svg>", "stroke-width",
+         "stroke width out of range"},
+        // An unclosed quote in a url paint was read as a reference and
+        // written into a style attribute, where the ';' ends it.
+        {"<svg><rect width=\"3\" height=\"3\" fill=\"url(';)\"/></svg>", "paint", "is not understood"},
     };
     for (const Found& f : found) {
         SCOPED_TRACE(f.input);
         Document doc;
-        SvgSourcePtr src = readSvgText(f.input, "fuzz.svg", doc);
-        editAsTheFuzzTargetDoes(doc);
-        if (f.refused) {
-            try {
-                writeSvg(doc, src.get());
-                ADD_FAILURE() << "written";
-            } catch (const SvgError& e) {
-                EXPECT_NE(std::string(e.what()).find("flattens it"), std::string::npos) << e.what();
-            }
+        std::string written;
+        try {
+            SvgSourcePtr src = readSvgText(f.input, "fuzz.svg", doc);
+            editAsTheFuzzTargetDoes(doc);
+            written = writeSvg(doc, src.get());
+            EXPECT_EQ(f.refused, nullptr) << "written:\n" << written;
+        } catch (const SvgError& e) {
+            EXPECT_NE(std::string(e.what()).find(f.refused ? f.refused : "(not refused)"), std::string::npos) << e.what();
             continue;
         }
-        const std::string written = writeSvg(doc, src.get());
         Document again;
         readSvgText(written, "written.svg", again);
         std::string why;
