@@ -29,7 +29,7 @@ public:
 // Groups nested deeper than this are refused (a clear error, not a crash).
 inline constexpr int kMaxNesting = 1000;
 
-class SvgSource;  // the file as read; see svg_io.cpp
+class SvgSource;  // the file as read; see svg_source.h
 
 struct SvgSourceDeleter {
     void operator()(SvgSource* s) const;

@@ -1,0 +1,254 @@
+// The SVG writer's class, shared by svg_write.cpp (the walk over the
+// document and the elements it writes), svg_write_copies.cpp (placed copies
+// of paint servers, and where copied groups went) and svg_pieces.cpp (one
+// path written alone, for pictures). Private to host/svg.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host/core/document.h"
+#include "host/svg/svg_source.h"
+#include "host/svg/svg_style.h"
+
+namespace amb::host::svg {
+
+struct StringWriter : pugi::xml_writer {
+    std::string* out;
+    explicit StringWriter(std::string* o) : out(o) {}
+    void write(const void* data, size_t size) override { out->append(static_cast<const char*>(data), size); }
+};
+
+// Attribute values escaped for a double-quoted attribute. Run on every value
+// written, hence here in the header.
+inline void appendEscaped(std::string& out, std::string_view v) {
+    // Most values (path data, numbers) have nothing to escape: look for the
+    // first character that needs it before going character by character.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : {'&', '<', '>', '"', '\n', '\r', '\t'}) t[c] = true;
+        return t;
+    }();
+    size_t first = 0;
+    while (first < v.size() && !kSpecial[static_cast<unsigned char>(v[first])]) ++first;
+    if (first == v.size()) {
+        out.append(v);
+        return;
+    }
+    size_t start = 0;
+    for (size_t i = first; i < v.size(); ++i) {
+        const char* rep = nullptr;
+        switch (v[i]) {
+            case '&': rep = "&amp;"; break;
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '"': rep = "&quot;"; break;
+            case '\n': rep = "&#10;"; break;
+            case '\r': rep = "&#13;"; break;
+            case '\t': rep = "&#9;"; break;
+            default: continue;
+        }
+        out.append(v.data() + start, i - start);
+        out += rep;
+        start = i + 1;
+    }
+    out.append(v.data() + start, v.size() - start);
+}
+
+class Writer {
+public:
+    Writer(const Document& doc, const SvgSource* src) : doc_(doc), src_(src) {}
+    std::string run();
+    // One path or compound path in the user units of `parentCtm`; `defs`
+    // receives the placed copies of paint servers it refers to.
+    std::string pathOnly(const Art& art, const Affine& parentCtm, std::string& defs) {
+        pathElement(art, parentCtm, 1);
+        defs = std::move(placed_);
+        return std::move(out_);
+    }
+
+private:
+    struct Attr {
+        std::string name, value;
+    };
+    void indent(int depth) {
+        out_ += '\n';
+        out_.append(static_cast<size_t>(depth) * 2, ' ');
+    }
+    void attr(std::string_view name, std::string_view value) {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        appendEscaped(out_, value);
+        out_ += '"';
+    }
+    bool keptAfter(const Art& a) const {
+        const NodeInfo* i = info(a);
+        return i && i->keptAfter;
+    }
+    void print(pugi::xml_node node) {
+        StringWriter w(&out_);
+        node.print(w, "", pugi::format_raw);
+    }
+    // A kept node, once.
+    void raw(uint32_t kept, int depth) {
+        if (emitted_[kept]) return;
+        emitted_[kept] = 1;
+        indent(depth);
+        print(src_->kept[kept]);
+    }
+    // Inside a copy of a group: the original's kept nodes, each once per
+    // copy, moved along with the copy.
+    struct CopyScope {
+        std::unordered_set<uint32_t> done;
+        Affine map;  // original's user units -> the copy's
+        bool identity = true;
+    };
+    void raw(uint32_t kept, int depth, CopyScope* scope) {
+        if (!scope) return raw(kept, depth);
+        if (!scope->done.insert(kept).second) return;
+        indent(depth);
+        pugi::xml_node node = src_->kept[kept];
+        if (node.type() != pugi::node_element) {
+            print(node);
+            return;
+        }
+        // The copy takes an id of its own (ids deeper inside stay, for the
+        // references among them), and the transform of the move where it draws.
+        // Definitions keep their ids: a copy of a gradient is the same gradient
+        // (the first element with an id is the one references find).
+        std::vector<Attr> add;
+        std::vector<std::string> drop;
+        std::string_view name = localName(node.name());
+        const bool definition = name == "defs" || name == "linearGradient" || name == "radialGradient" ||
+                                name == "pattern" || name == "clipPath" || name == "mask" || name == "marker" ||
+                                name == "symbol" || name == "filter";
+        if (const char* id = node.attribute("id").value(); *id && !definition) add.push_back({"id", uniqueId(id)});
+        bool draws = !definition && name != "desc" && name != "title" && name != "metadata" && name != "style" &&
+                     name != "script";
+        Affine own = Affine::identity();
+        if (!scope->identity && draws && parseTransform(node.attribute("transform").value(), own)) {
+            drop.emplace_back("transform");
+            add.push_back({"transform", transformText(own * scope->map)});
+        }
+        if (add.empty()) {
+            print(node);
+            return;
+        }
+        startElement(node, node.name(), drop, add);
+        children(node, node.name(), depth);
+    }
+    void anchored(uint64_t key, int depth, CopyScope* scope = nullptr) {
+        if (!src_) return;
+        auto it = src_->anchored.find(key);
+        if (it == src_->anchored.end()) return;
+        for (uint32_t k : it->second) raw(k, depth, scope);
+    }
+    void leftovers(uint64_t key, int depth, CopyScope* scope = nullptr) {
+        if (!src_) return;
+        auto it = src_->containerKept.find(key);
+        if (it == src_->containerKept.end()) return;
+        for (uint32_t k : it->second) raw(k, depth, scope);
+    }
+    // After a member of a copied group: what followed the member it copies.
+    template <class Frame>
+    void copiedAfter(const Art& member, Frame& f, int depth) {
+        const NodeInfo* from = src_->info(member.copiedFrom());
+        if (from && from->keptAfter) anchored(anchorKey(kAfterArt, member.copiedFrom()), depth, f.scope.get());
+    }
+    std::optional<Affine> placement(const Art& copy) const;
+    bool readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const;
+    void addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc);
+    bool sameGeometry(const Art& art, const NodeInfo& info) const;
+    const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
+    // Every id the file had, and those written since: new art must not take one.
+    std::unordered_set<std::string>& ids() {
+        if (!idsReady_ && src_ && src_->root)
+            forEachElementId({src_->root}, [&](const char* id) { ids_.insert(id); });
+        idsReady_ = true;
+        return ids_;
+    }
+    // The paint of a style; a gradient or pattern that a transform placed
+    // (`art` and `toDoc` given) refers to a placed copy of its paint server.
+    std::string paintText(const Color& c, bool painted, const Art* art = nullptr, const Affine* toDoc = nullptr);
+    bool placedPaint(const Color& c, bool painted) const {
+        return painted && (c.kind == kGradientColor || c.kind == kPatternColor) && !isIdentity(c.matrix) && src_ &&
+               c.ref >= 1 && c.ref <= src_->paints.size();
+    }
+    std::string placedCopy(const Color& c, const Art& art, const Affine& toDoc);
+    const char* serverAttr(pugi::xml_node server, const char* name);
+    // What tells placed copies of a server apart: the attributes a placement sets.
+    template <class Value>
+    static std::string copyKey(std::string_view of, bool pattern, Value value) {
+        std::string key(of);
+        for (const char* name : {"gradientTransform", "patternTransform", "x", "y", "width", "height", "viewBox",
+                                 "preserveAspectRatio"}) {
+            if (!pattern && std::strcmp(name, "gradientTransform") != 0) continue;
+            if (pattern && std::strcmp(name, "gradientTransform") == 0) continue;
+            key += '\n';
+            key += value(name);
+        }
+        return key;
+    }
+    // The placed paint's own attributes (the paint the document holds and its matrix).
+    void placedAttrs(std::vector<Attr>& attrs, const char* paintAttr, const char* matrixAttr, const Color& c,
+                     bool painted) const {
+        if (!placedPaint(c, painted)) return;
+        attrs.push_back({paintAttr, src_->paints[c.ref - 1]});
+        attrs.push_back({matrixAttr, matrixText(c.matrix)});
+    }
+    pugi::xml_node elementById(std::string_view id);
+    std::string uniqueId(const std::string& id);
+    void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc);
+    static uint8_t userAttr(const Art& art) { return static_cast<uint8_t>(art.userAttr() & (kArtHidden | kArtLocked)); }
+    static void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+                          uint8_t read);
+    void pathElement(const Art& art, const Affine& parentCtm, int depth);
+    void textElement(const Art& art, const Affine& parentCtm, int depth);
+    // Member ids of a compound path when they are not the ones the reader derives.
+    static std::string memberIds(const Art& art) {
+        if (art.type() != kCompoundPathArt) return {};
+        std::string list;
+        bool derived = true;
+        size_t k = 0;
+        for (Art* m = art.firstChild(); m; m = m->next()) {
+            if (!m->hasSegments()) continue;
+            ++k;
+            derived = derived && m->id() == art.id() + "-" + std::to_string(k);
+            if (!list.empty()) list += ' ';
+            list += m->id();
+        }
+        return derived ? std::string() : list;
+    }
+    void startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
+                      const std::vector<Attr>& add);
+    void children(pugi::xml_node node, const char* tag, int depth);
+    // `atRoot`: the art is written straight into the root element (content
+    // outside layer groups).
+    void tree(Art* first, const Affine& ctm, int depth, uint64_t container, bool atRoot = false);
+    void layer(const Layer& l, int depth);
+
+    const Document& doc_;
+    const SvgSource* src_;
+    std::string out_;
+    std::vector<char> emitted_;  // by kept index
+    std::string placed_;         // placed copies of paint servers, written at the end
+    std::unordered_map<std::string, std::string> copies_;  // paint server id and transform -> copy id
+    std::unordered_map<std::string_view, pugi::xml_node> byId_;
+    bool byIdReady_ = false;
+    std::unordered_set<std::string> ids_;
+    bool idsReady_ = false;
+    bool usesAmbrel_ = false;
+};
+
+}  // namespace amb::host::svg
