@@ -226,10 +226,18 @@ bool Host::filterEnabled(const FilterEntry& filter) {
 }
 
 namespace {
+// One filter invocation: what it changed becomes one step of undo, unless it
+// failed: then whatever it made before the failure (half a go run, copies a
+// failing run left, previews a failing Cancel could not take back) is taken
+// back, so the drawing is as it was before the filter.
 struct Invocation {
     Core& core;
+    ErrorCode result = kNoErr;
     explicit Invocation(Core& c) : core(c) { core.beginInvocation(); }
-    ~Invocation() { core.endInvocation(); }
+    ~Invocation() {
+        if (result != kNoErr) core.undoChanges();
+        core.endInvocation();
+    }
 };
 }  // namespace
 
@@ -258,6 +266,7 @@ ErrorCode Host::runFilter(FilterEntry& f) {
             r = impl_->call(*this, *m, kCallerFilter, kSelectorGo, &go);
             keep(go.parameters);
         }
+        inv.result = r;
     }
     if (r == kNoErr) {
         impl_->haveLast = true;
@@ -281,6 +290,7 @@ ErrorCode Host::repeatLastFilter() {
     go.filter = f->handle;
     go.parameters = f->record;
     ErrorCode r = impl_->call(*this, *m, kCallerFilter, kSelectorGo, &go);
+    inv.result = r;
     f->record = go.parameters;
     if (FilterRecord* rec = impl_->core.filters().find(f->handle)) rec->parameters = go.parameters;
     return r;

@@ -72,9 +72,11 @@ public:
     void setDriver(DialogDriver* driver);
 
     // One invocation of a filter: "AI Get Parameters", then "AI Go" if it
-    // returned 0. Returns the first non-zero result ('STOP' on Cancel).
+    // returned 0. Returns the first non-zero result ('STOP' on Cancel); after
+    // any non-zero result the document is as it was before the invocation.
     ErrorCode runFilter(FilterEntry& filter);
-    // A lone "AI Go" of the last filter that completed with 0, as its own invocation.
+    // A lone "AI Go" of the last filter that completed with 0, as its own
+    // invocation; taken back whole if it fails.
     ErrorCode repeatLastFilter();
     ErrorCode about(const std::string& moduleName);
     // "SP Access"/"Unload", then closes the module for real (checked).

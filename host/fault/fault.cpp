@@ -163,6 +163,14 @@ void FaultInjector::nullHandle(int64_t n) {
     code_ = kNoErr;
 }
 
+void FaultInjector::failOp(const char* op, int64_t n, ErrorCode code) {
+    kind_ = Kind::FailOp;
+    op_ = op;
+    target_ = n;
+    code_ = code;
+    injected_ = false;
+}
+
 const CallRecord* FaultInjector::injectedCall() const {
     for (const CallRecord& r : trace_)
         if (r.injected) return &r;
@@ -183,7 +191,8 @@ FaultInjector::Verdict FaultInjector::enter(const char* suite, const char* op, R
     if (Adm* adm = Adm::current()) r.dialogDepth = static_cast<int32_t>(adm->openDialogs().size());
     v.index = r.index;
     if (!injected_) {
-        if (kind_ == Kind::FailCall && r.index == target_) {
+        if ((kind_ == Kind::FailCall && r.index == target_) ||
+            (kind_ == Kind::FailOp && op_ == op && --target_ == 0)) {
             v.fail = true;
             v.code = code_;
         } else if (kind_ == Kind::NullHandle && r.handleIndex == target_) {

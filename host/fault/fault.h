@@ -6,7 +6,10 @@
 // - FailCall: the Nth call that returns an ErrorCode (Basic.acquireSuite and
 //   Basic.releaseSuite included) returns the chosen code without reaching the
 //   host;
-// - NullHandle: the Nth MdMemory.newHandle call succeeds with a null handle.
+// - NullHandle: the Nth MdMemory.newHandle call succeeds with a null handle;
+// - FailOp: the Nth call of one operation ("setPathSegments"), counted from
+//   the moment it is armed, returns the chosen code (a front end's tests arm
+//   it while a dialog is open).
 //
 // Only module calls are counted: the host's own code uses the registry or the
 // core directly and never sees the trampolines. Switched off (the default),
@@ -52,6 +55,7 @@ public:
     // Arms one fault, counted from the last enable().
     void failCall(int64_t n, ErrorCode code);
     void nullHandle(int64_t n);
+    void failOp(const char* op, int64_t n, ErrorCode code);
 
     int64_t calls() const { return calls_; }            // every counted call
     int64_t fallibleCalls() const { return fallible_; }  // those returning an ErrorCode
@@ -85,12 +89,13 @@ public:
     static const void* wrap(const char* name, int32_t version, const void* suite);
 
 private:
-    enum class Kind { None, FailCall, NullHandle };
+    enum class Kind { None, FailCall, NullHandle, FailOp };
     static inline FaultInjector* active_ = nullptr;
     bool enabled_ = false;
     Kind kind_ = Kind::None;
     int64_t target_ = 0;
     ErrorCode code_ = kNoErr;
+    std::string op_;      // FailOp: the operation, target_ counting down its calls
     int64_t calls_ = 0;
     int64_t fallible_ = 0;
     int64_t newHandles_ = 0;

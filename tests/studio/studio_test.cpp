@@ -20,6 +20,7 @@
 
 #include "apps/studio/main_window.h"
 #include "host/core/core.h"
+#include "host/fault/fault.h"
 
 using namespace amb;
 using namespace amb::studio;
@@ -53,17 +54,19 @@ bool same(const host::Document& a, const host::Document& b) {
     return eq;
 }
 
-// The same picture but for anti-aliasing where bands meet (a level or two).
-bool alike(const QImage& a, const QImage& b) {
+// The same picture but for anti-aliasing where bands meet: a level or two
+// after one repaint; after several regions were painted over each other, up to
+// about five at a few pixels where their edges cross a band's.
+bool alike(const QImage& a, const QImage& b, int levels = 2) {
     if (a.size() != b.size()) return false;
     int off = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            if (d > 2) ++off;
+            if (d > levels) ++off;
         }
-    if (off) qWarning() << off << "pixels differ by more than 2 levels";
+    if (off) qWarning() << off << "pixels differ by more than" << levels << "levels";
     return off == 0;
 }
 
@@ -78,6 +81,9 @@ void answerMessageBox(QString* text) {
         }
     });
 }
+
+// Where a host call fails in the failure test.
+enum class Fail { TypedPreview, Randomise, NestedPreview, GoAfterOk, Repeat, CancelUndo };
 
 }  // namespace
 
@@ -318,6 +324,187 @@ private slots:
         QVERIFY(colours.size() > 2);
         QVERIFY(same(doc, *start));
         QVERIFY(!window_->undoAction()->isEnabled());
+    }
+
+    // A host call fails while a filter runs. Inside a notify proc (a typed
+    // value's preview, Randomise, a change in a nested dialog) the module
+    // drops the failure: no error dialog, the dialog stays open, the canvas
+    // shows the document as it stands and the next preview starts from the
+    // drawing as it was before the filter. In the go step after OK, in a
+    // repeat and in Cancel's undo the failure ends the run: the module's own
+    // error dialog shows the coded message, and afterwards document and
+    // pixels are as they were before.
+    void failingHostCall_data() {
+        QTest::addColumn<int>("when");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("typed value's preview") << int(Fail::TypedPreview) << "setPathSegments" << false;
+        QTest::newRow("Randomise") << int(Fail::Randomise) << "setPathSegments" << false;
+        QTest::newRow("nested dialog's preview") << int(Fail::NestedPreview) << "setCharStyle" << false;
+        QTest::newRow("go after OK") << int(Fail::GoAfterOk) << "setPathSegments" << true;
+        QTest::newRow("repeat") << int(Fail::Repeat) << "setPathSegments" << true;
+        QTest::newRow("Cancel's undo") << int(Fail::CancelUndo) << "undoChanges" << true;
+    }
+    void failingHostCall() {
+        QFETCH(int, when);
+        QFETCH(QString, op);
+        QFETCH(bool, reported);
+        const Fail fail = Fail(when);
+        constexpr ErrorCode kCode = fourCC("NESS");
+        const QByteArray opName = op.toUtf8();
+        const bool onText = fail == Fail::NestedPreview;
+        if (onText) QVERIFY(window_->open(AMB_SOURCE_DIR "/examples/type.svg"));
+        host::Document& doc = window_->host().core().document();
+        window_->selectAll(true);
+        host::FilterEntry& f = filter(onText ? "glyphscatter" : "swellix");
+        std::string seventy;
+        if (fail == Fail::TypedPreview || fail == Fail::Randomise)
+            seventy = commandLine({"swellix", kStars, "--set", "9=70"}, dir_.path());
+        if (fail == Fail::Repeat) {
+            onDialog([&](ModelDialog& d) {
+                type(d, 9, "60");
+                qobject_cast<QPushButton*>(d.widgetFor(1))->click();
+            });
+            QCOMPARE(window_->runFilter(f), kNoErr);
+        }
+        auto start = doc.clone();
+        const QImage startPixels = window_->canvas().picture();
+        const size_t depth = window_->host().core().undoDepth();
+
+        host::fault::FaultInjector& faults = window_->host().faults();
+        faults.enable();
+        auto arm = [&] { faults.failOp(opName.constData(), op == "undoChanges" ? 1 : 2, kCode); };
+        // Dropped: nothing shown, the dialog open, the canvas the document's picture.
+        auto dropped = [&](ModelDialog& d) {
+            QVERIFY(faults.injected());
+            QVERIFY(d.model().isOpen() && d.isVisible());
+            const QImage shown = window_->canvas().picture();
+            window_->canvas().redrawAll();
+            QVERIFY(alike(window_->canvas().picture(), shown));
+        };
+        QStringList errorTexts;
+        std::function<void(ModelDialog&)> main, nested;
+        window_->driver().setOpenedHook([&](ModelDialog& d) {
+            if (d.model().resourceId() == 16051) {
+                for (int32_t id : {2, 3}) errorTexts << qobject_cast<QLabel*>(d.widgetFor(id))->text();
+                QTest::keyClick(&d, Qt::Key_Return);
+            } else if (d.model().depth() > 0) {
+                if (nested) nested(d);
+            } else if (main) {
+                main(d);
+            }
+            if (d.model().isOpen()) d.reject();
+        });
+        switch (fail) {
+            case Fail::TypedPreview:
+            case Fail::Randomise:
+                main = [&](ModelDialog& d) {
+                    arm();
+                    if (fail == Fail::Randomise) qobject_cast<QPushButton*>(d.widgetFor(22))->click();
+                    else type(d, 9, "60");
+                    dropped(d);
+                    type(d, 9, "70");
+                    QCOMPARE(written(), seventy);
+                    d.reject();
+                };
+                break;
+            case Fail::NestedPreview:
+                main = [&](ModelDialog& d) {
+                    qobject_cast<QPushButton*>(d.widgetFor(28))->click();
+                    QVERIFY(d.model().isOpen());
+                    d.reject();
+                };
+                nested = [&](ModelDialog& d) {
+                    arm();
+                    qobject_cast<QAbstractButton*>(d.widgetFor(103))->click();  // Fill, previewed at once
+                    dropped(d);
+                    qobject_cast<QPushButton*>(d.widgetFor(1))->click();
+                };
+                break;
+            case Fail::GoAfterOk:
+                main = [&](ModelDialog& d) {
+                    qobject_cast<QAbstractButton*>(d.widgetFor(3))->click();  // Preview off: OK runs the effect
+                    type(d, 9, "60");
+                    arm();
+                    qobject_cast<QPushButton*>(d.widgetFor(1))->click();
+                };
+                break;
+            case Fail::Repeat: break;
+            case Fail::CancelUndo:
+                main = [&](ModelDialog& d) {
+                    type(d, 9, "60");
+                    arm();
+                    d.reject();
+                };
+                break;
+        }
+        ErrorCode r = kNoErr;
+        if (fail == Fail::Repeat) {
+            arm();
+            r = window_->repeatLast();
+        } else {
+            r = window_->runFilter(f);
+        }
+        QVERIFY(faults.injected());
+        faults.disable();
+        if (reported) {
+            QCOMPARE(r, kCode);
+            QCOMPARE(errorTexts, QStringList({"The filter cannot complete because a path has too many anchor points.", "NESS"}));
+        } else {
+            QCOMPARE(r, kCanceledErr);
+            QVERIFY(errorTexts.isEmpty());
+        }
+        QVERIFY(same(doc, *start));
+        QVERIFY(alike(window_->canvas().picture(), startPixels, 8));
+        QCOMPARE(window_->host().core().undoDepth(), depth);
+    }
+
+    // A template item of a class the studio does not know, named or by an
+    // ordinal no control has: an empty frame naming the class at the item's
+    // rectangle; the dialog around it works as any other.
+    void unknownItemClass() {
+        constexpr uint32_t kVisible = 0x10000000, kTabStop = 0x00010000;
+        host::res::DialogTemplate tpl;
+        tpl.caption = "Odd Controls";
+        tpl.cx = 160;
+        tpl.cy = 90;
+        auto add = [&](int32_t id, host::res::ResId cls, uint32_t style, int16_t x, int16_t y, int16_t cx, int16_t cy,
+                       std::string text) {
+            host::res::DialogItemTemplate i;
+            i.id = id;
+            i.windowClass = std::move(cls);
+            i.style = style | kVisible;
+            i.x = x, i.y = y, i.cx = cx, i.cy = cy;
+            i.text = std::move(text);
+            tpl.items.push_back(std::move(i));
+        };
+        add(1, host::res::ResId::of(uint16_t(0x80)), 0x1 | kTabStop, 104, 70, 50, 14, "OK");
+        add(5, host::res::ResId::of("SysListView32"), kTabStop, 8, 8, 100, 40, "");
+        add(6, host::res::ResId::of(uint16_t(0x87)), 0, 8, 52, 60, 12, "ignored");
+        add(-1, host::res::ResId::of("STATIC"), 0, 112, 8, 40, 8, "Beside");
+
+        QStringList names;
+        bool framed = true, placed = true;
+        QString label;
+        window_->driver().setOpenedHook([&](ModelDialog& d) {
+            const auto& items = d.model().items();
+            for (size_t k = 0; k < items.size(); ++k) {
+                if (items[k].kind != host::ItemKind::Custom) continue;
+                auto* l = qobject_cast<QLabel*>(d.widget(k));
+                QVERIFY(l);
+                names << l->text();
+                framed = framed && l->frameShape() == QFrame::Box && l->pixmap().isNull() && l->isVisible();
+                const auto& ti = tpl.items[k];
+                placed = placed && l->geometry() == toPixels(d.units(), ti.x, ti.y, ti.cx, ti.cy);
+            }
+            label = qobject_cast<QLabel*>(d.widget(3))->text();
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QCOMPARE(window_->host().adm().modal(0, "Odd Controls", 1, tpl, nullptr, nullptr), 1);
+        QCOMPARE(names, QStringList({"SysListView32", "#135"}));
+        QVERIFY(framed);
+        QVERIFY(placed);
+        QCOMPARE(label, QString("Beside"));
     }
 
     // A damaged parameter record (every byte 0xFF: NaN floats, -1 ints):
