@@ -274,8 +274,14 @@ void ModelDialog::build(const host::res::DialogTemplate* tpl) {
             }
             case ItemKind::EditField: {
                 auto* e = new QLineEdit(this);
+                // The substitute font's digits are a quarter wider than MS Sans
+                // Serif's: condensed, a value at the fields' five decimals
+                // ("100.00000") fits its field as it does on Windows.
+                QFont digits = font();
+                digits.setLetterSpacing(QFont::PercentageSpacing, 84);
+                e->setFont(digits);
                 e->setTextMargins(0, 0, 0, 0);
-                e->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; }"));
+                e->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 0px; }"));
                 connect(e, &QLineEdit::textEdited, this, [this, id](const QString& t) {
                     bool ok = false;
                     t.toDouble(&ok);

@@ -57,7 +57,11 @@ MainWindow::MainWindow(const std::string& pluginDir) : driver_(host_) {
     layers_->setColumnCount(3);
     layers_->setHeaderLabels({tr("Layer"), tr("Visible"), tr("Locked")});
     layers_->setRootIsDecorated(false);
+    // The name takes what the two check columns leave: "Background" whole, no scroll bar.
+    layers_->header()->setStretchLastSection(false);
     layers_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    layers_->header()->setSectionResizeMode(kVisibleColumn, QHeaderView::ResizeToContents);
+    layers_->header()->setSectionResizeMode(kLockColumn, QHeaderView::ResizeToContents);
     connect(layers_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int column) {
         host::Document& doc = host_.core().document();
         host::Layer* l = doc.layer(it->data(0, Qt::UserRole).toUInt());

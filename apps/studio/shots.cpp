@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "apps/studio/main_window.h"
 #include "host/core/core.h"
@@ -37,7 +38,10 @@ int writeShots(MainWindow& window, const QString& dir) {
                     if (!b) continue;
                     driver.setOpenedHook([&, label](ModelDialog& nested) {
                         if (nested.model().depth() == 0) return;
-                        count += grab(nested, dir + "/" + module + "-dialog-" + label.toLower().replace(' ', '-') + ".png");
+                        // "Fill/Stroke" names a file, not a folder: fill-stroke.
+                        QString file = label.toLower();
+                        file.replace(QRegularExpression("[^a-z0-9]+"), "-");
+                        count += grab(nested, dir + "/" + module + "-dialog-" + file + ".png");
                         nested.reject();
                     });
                     b->click();
