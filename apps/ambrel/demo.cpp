@@ -168,8 +168,10 @@ int demo(const std::string& plugins, const std::string& outDir, const std::strin
     return 0;
 }
 
+// Next to the program in its build folder; under share/ambrel once installed.
 std::string defaultExamples() {
-    for (fs::path p : {fs::path(exeDir()) / "examples", fs::path(AMB_SOURCE_DIR) / "examples"})
+    const fs::path exe = exeDir();
+    for (fs::path p : {exe / "examples", exe.parent_path() / "share" / "ambrel" / "examples"})
         if (fs::is_directory(p)) return p.string();
     return "examples";
 }
