@@ -99,18 +99,18 @@ struct PopupEntries {
 template <class Record>
 struct ValueItem {
     consteval ValueItem(int32_t item_, int32_t twin_, RecordField<Record> field_, ValueKind kind_, float min_ = 0,
-                        float max_ = 0, int32_t precision_ = kDefaultPrecision, const char* const* texts_ = nullptr)
+                        float max_ = 0, int32_t precision_ = kDefaultPrecision)
         : item(item_), twin(twin_), field(field_), kind(kind_), min(min_), max(max_), precision(precision_),
-          texts(texts_) {
-        const bool pair = kind == ValueKind::Int || kind == ValueKind::Float;
-        if (pair != (twin != kNoTwin)) throw "a pair has a twin, nothing else has";
-        if (field.real && kind != ValueKind::Float) throw "a float field is shown by a Float pair";
-        if (field.integer && kind == ValueKind::Float) throw "an integer field is not shown by a Float pair";
-        if (kind == ValueKind::Popup && stored() && !texts) throw "a popup has its entries";
+          texts(nullptr) {
+        check();
+        if (kind == ValueKind::Popup && stored()) throw "a popup has its entries";
     }
+    // The entries are known to be there: comparing their address with null is
+    // no constant expression under the address sanitizer.
     consteval ValueItem(int32_t item_, int32_t twin_, RecordField<Record> field_, ValueKind kind_, PopupEntries entries)
-        : ValueItem(item_, twin_, field_, kind_, 0, static_cast<float>(entries.count - 1), kDefaultPrecision,
-                    entries.texts) {
+        : item(item_), twin(twin_), field(field_), kind(kind_), min(0), max(static_cast<float>(entries.count - 1)),
+          precision(kDefaultPrecision), texts(entries.texts) {
+        check();
         if (kind != ValueKind::Popup) throw "entries are a popup's";
     }
     int32_t item;
@@ -124,6 +124,14 @@ struct ValueItem {
 
     constexpr ValueControl control() const { return {item, twin, kind, min, max, precision, texts}; }
     constexpr bool stored() const { return field.integer || field.real; }
+
+private:
+    consteval void check() const {
+        const bool pair = kind == ValueKind::Int || kind == ValueKind::Float;
+        if (pair != (twin != kNoTwin)) throw "a pair has a twin, nothing else has";
+        if (field.real && kind != ValueKind::Float) throw "a float field is shown by a Float pair";
+        if (field.integer && kind == ValueKind::Float) throw "an integer field is not shown by a Float pair";
+    }
 };
 
 // Reset's rule of a dialog beyond the record's defaults (the page centre, say).
