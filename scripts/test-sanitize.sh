@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${AMB_ASAN_DIR:-build-asan}
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# GCC 12 sees members of std::regex's inner std::function as maybe uninitialised
+# once the sanitizers instrument it; the sanitizers themselves check the real thing.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMB_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="$san" \
+  -DCMAKE_CXX_FLAGS="$san -Wno-error=maybe-uninitialized" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" \
   -DCMAKE_MODULE_LINKER_FLAGS="$san" \
   -DCMAKE_SHARED_LINKER_FLAGS="$san" \
