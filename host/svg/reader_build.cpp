@@ -514,6 +514,7 @@ void Reader::read() {
         throw SvgError(src_.fileName + ": not an SVG file (the root element is <" +
                        std::string(src_.root ? src_.root.name() : "") + ">, not <svg>)");
     page();
+    readStyleSheets(src_);  // before the work ahead, which resolves styles
     ahead_.start();
     try {
         walk();

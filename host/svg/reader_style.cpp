@@ -2,9 +2,12 @@
 // element's attributes (ElementAttrs, found in one pass) and what it inherits
 // from its parent; gives what its children inherit and, for a path, the
 // PathStyle the document holds, its widths and dashes in document points.
-// Presentation attributes apply first, then the style attribute over them;
-// "inherit" keeps what is inherited, and "!important" is dropped from a
-// value. Refuses a paint, stroke width or
+// The cascade as CSS orders it: presentation attributes, then the rules of
+// the <style> sheets (style_sheet.cpp) by specificity and source order, then
+// the style attribute; an !important declaration over any that is not, the
+// style attribute's over the sheets'. The element's own color is resolved
+// before its paints (currentColor). "inherit" keeps what is inherited; CSS
+// comments in a style attribute are passed over. Refuses a paint, stroke width or
 // dash list it cannot read, with an error naming the element (or, quiet,
 // throws Unread for the helpers reading ahead, which leave the element to the
 // walk). Used by the geometry read ahead (reader_geometry.cpp) and by the
@@ -12,9 +15,11 @@
 // with readPaint and extrasText.
 #include "host/svg/reader_style.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "host/svg/style_sheet.h"
 #include "host/svg/svg_number.h"
 
 namespace amb::host::svg {
@@ -114,11 +119,148 @@ void StyleResolver::resolvePaint(pugi::xml_node node, const char* exact, std::st
     paint = p;
 }
 
+namespace {
+
+// "!important" at the end of a value: taken off (also from a presentation
+// attribute, where it means nothing).
+bool takeImportant(std::string_view& value) {
+    bool important = false;
+    if (size_t imp = value.find('!'); imp != std::string_view::npos) {
+        std::string_view rest = trimWsp(value.substr(imp + 1));
+        important = rest.size() == 9 && std::equal(rest.begin(), rest.end(), "important", [](char a, char b) {
+                        return std::tolower(static_cast<unsigned char>(a)) == b;
+                    });
+        value = value.substr(0, imp);
+    }
+    while (!value.empty() && isWsp(value.back())) value.remove_suffix(1);
+    return important;
+}
+
+// The winning declaration of each property: later sources over earlier ones
+// (presentation attributes, sheet rules by specificity and order, the style
+// attribute), an !important one over any that is not.
+struct Winner {
+    std::string_view value;
+    bool important = false;
+    bool given = false;
+};
+
+template <class Slot>
+void offer(Slot& slot, std::string_view value, bool important) {
+    if (important || !slot.important) slot = {value, important, true};
+}
+
+// The sheet's declarations for an element, in cascade order: fn(decl).
+template <class Fn>
+void forEachSheetDecl(const StyleSheet* sheet, pugi::xml_node node, std::string_view id, std::string_view cls, Fn&& fn) {
+    if (!sheet) return;
+    thread_local std::vector<uint32_t> matched;
+    sheet->match(node, id, cls, matched);
+    for (uint32_t k : matched)
+        for (const CssDecl& d : sheet->rules()[sheet->selector(k).rule].decls) fn(d);
+}
+
+bool hasComment(const char* style) {
+    for (const char* p = std::strchr(style, '/'); p; p = std::strchr(p + 1, '/'))
+        if (p[1] == '*') return true;
+    return false;
+}
+
+}  // namespace
+
+void readStyleSheets(SvgSource& src) {
+    const std::string_view text = src.text;
+    if (text.find("<style") == std::string_view::npos && text.find(":style") == std::string_view::npos) return;
+    auto sheet = std::make_shared<StyleSheet>();
+    std::vector<pugi::xml_node> stack{src.root};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        if (n.type() != pugi::node_element) continue;
+        if (localName(n.name()) == "style") {
+            // No type is CSS; another (a script's own language) is not for us.
+            std::string_view type = trimWsp(n.attribute("type").value());
+            type = type.substr(0, type.find(';'));
+            std::string lower(trimWsp(type));
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::string_view media = trimWsp(n.attribute("media").value());
+            const bool screen = media.empty() || media == "all" || media == "screen";
+            if ((lower.empty() || lower == "text/css") && screen) {
+                std::string css;
+                for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+                    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) css += c.value();
+                sheet->parse(css);
+            }
+            continue;
+        }
+        // Children in document order: pushed last first.
+        const size_t at = stack.size();
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) stack.push_back(c);
+        std::reverse(stack.begin() + static_cast<ptrdiff_t>(at), stack.end());
+    }
+    for (CssRule& r : sheet->rules())
+        for (CssDecl& d : r.decls) d.prop = propIndex(d.name);
+    if (!sheet->empty()) src.sheet = std::move(sheet);
+}
+
+std::string_view StyleResolver::uncommented(const char* style) const {
+    std::lock_guard lock(uncommentedLock_);
+    return uncommented_.emplace_back(withoutComments(style));
+}
+
+std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string_view name, bool* important) {
+    Winner w;
+    if (pugi::xml_attribute a = node.attribute(std::string(name).c_str())) {
+        std::string_view v = a.value();
+        takeImportant(v);
+        offer(w, v, false);
+    }
+    forEachSheetDecl(src.sheet.get(), node, node.attribute("id").value(), node.attribute("class").value(),
+                     [&](const CssDecl& d) {
+                         if (d.name == name) offer(w, d.value, d.important);
+                     });
+    std::string style;
+    if (const char* st = node.attribute("style").value(); *st) {
+        style = hasComment(st) ? withoutComments(st) : std::string(st);
+        forEachStyleDecl(style, [&](std::string_view n, std::string_view v) {
+            if (n != name) return;
+            const bool imp = takeImportant(v);
+            offer(w, v, imp);
+        });
+    }
+    if (important) *important = w.important;
+    return std::string(w.value);
+}
+
 void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden, bool quiet) const {
-    // Presentation attributes first, then the style attribute over them.
+    // The cascade first: the winning value of each property.
+    Winner won[kPropCount];
+    bool any = false;
+    for (int k = 0; k < kPropCount; ++k)
+        if (at.props[k]) {
+            std::string_view v = at.props[k];
+            takeImportant(v);
+            offer(won[k], v, false);
+            any = true;
+        }
+    forEachSheetDecl(src_.sheet.get(), node, at.id, at.cls, [&](const CssDecl& d) {
+        if (d.prop >= 0) {
+            offer(won[d.prop], d.value, d.important);
+            any = true;
+        }
+    });
+    if (at.style && *at.style) {
+        const std::string_view style = hasComment(at.style) ? uncommented(at.style) : std::string_view(at.style);
+        forEachStyleDecl(style, [&](std::string_view name, std::string_view value) {
+            const int k = propIndex(name);
+            if (k < 0) return;
+            const bool imp = takeImportant(value);
+            offer(won[k], value, imp);
+            any = true;
+        });
+    }
     auto apply = [&](std::string_view name, std::string_view value) {
-        if (size_t imp = value.find("!important"); imp != std::string_view::npos) value = value.substr(0, imp);
-        while (!value.empty() && isWsp(value.back())) value.remove_suffix(1);
         if (value == "inherit") return;
         if (name == "fill") {
             resolvePaint(node, at.fillColor, value, inh.fill, inh, quiet);
@@ -166,10 +308,11 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
             hidden = value == "none";
         }
     };
-    for (int k = 0; k < kPropCount; ++k)
-        if (at.props[k]) apply(kProps[k], at.props[k]);
-    if (at.style && *at.style) {
-        forEachStyleDecl(at.style, apply);
+    // The element's own color before the paints, which may take it as currentColor.
+    if (any) {
+        if (won[kColorProp].given) apply(kProps[kColorProp], won[kColorProp].value);
+        for (int k = 0; k < kPropCount; ++k)
+            if (k != kColorProp && won[k].given) apply(kProps[k], won[k].value);
     }
     // The exact value of a negative width counts while the width is still the
     // 0 written for it (an editor may have set another since).

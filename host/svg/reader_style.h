@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -59,6 +61,24 @@ inline constexpr const char* kProps[] = {"fill", "stroke", "stroke-width", "fill
                                   "stroke-dashoffset", "stroke-linecap", "stroke-linejoin",
                                   "stroke-miterlimit", "color", "display"};
 inline constexpr int kPropCount = static_cast<int>(sizeof kProps / sizeof kProps[0]);
+inline constexpr int kColorProp = 9;  // "color": resolved first, for currentColor
+// The index of a property in kProps; -1 for one the reader does not read.
+inline int propIndex(std::string_view name) {
+    for (int k = 0; k < kPropCount; ++k)
+        if (name == kProps[k]) return k;
+    return -1;
+}
+
+// Gathers the <style> sheets of type text/css anywhere in the file (a sheet
+// applies to the whole document, wherever it stands) into src.sheet; the
+// file's text tells quickly when there is none.
+void readStyleSheets(SvgSource& src);
+
+// The element's own declared value of a property in the cascade
+// (presentation attribute, sheets, style attribute, !important as CSS
+// orders them), empty when none is declared; `important` tells whether the
+// winning one is !important. `name` is any property, not only those of kProps.
+std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string_view name, bool* important = nullptr);
 
 // The attributes of one element the reader looks at, found in one pass.
 struct ElementAttrs {
@@ -84,19 +104,20 @@ struct ElementAttrs {
     const char* openEnds = "";
     const char* exactPoints = "";
     const char* insensitive = "";  // "true": locked
+    const char* cls = "";  // the class attribute, for the style sheets
 
     explicit ElementAttrs(pugi::xml_node node) {
-        constexpr int kNamed = 18;
+        constexpr int kNamed = 19;
         bool seen[kNamed] = {};
         const char** slots[kNamed] = {&id, &d, &transform, &style, &nodetypes, &paintExtra, &memberIds,
                                       &fillColor, &strokeColor, &groupmode, &fillPaint, &fillMatrix,
                                       &strokePaint, &strokeMatrix, &openEnds, &exactPoints, &strokeWidth,
-                                      &insensitive};
+                                      &insensitive, &cls};
         static constexpr const char* kNames[kNamed] = {
             "id", "d", "transform", "style", "sodipodi:nodetypes", "ambrel:paint-extra", "ambrel:member-ids",
             "ambrel:fill-color", "ambrel:stroke-color", "inkscape:groupmode", "ambrel:fill-paint",
             "ambrel:fill-matrix", "ambrel:stroke-paint", "ambrel:stroke-matrix", "ambrel:open-ends", "ambrel:exact-points",
-            "ambrel:stroke-width", "sodipodi:insensitive"};
+            "ambrel:stroke-width", "sodipodi:insensitive", "class"};
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* n = a.name();
             bool found = false;
@@ -165,8 +186,14 @@ private:
     }
     Color paintColor(const InhPaint& p) const;
 
+    // A style attribute with comments, without them: kept while the reader
+    // runs (the paints inherited refer into it).
+    std::string_view uncommented(const char* style) const;
+
     SvgSource& src_;  // its table of url paints grows as they are met
     const PaintServers& servers_;
+    mutable std::mutex uncommentedLock_;
+    mutable std::deque<std::string> uncommented_;
 };
 
 }  // namespace amb::host::svg

@@ -29,6 +29,8 @@
 
 namespace amb::host::svg {
 
+class StyleSheet;  // style_sheet.h
+
 constexpr const char* kAmbrelNs = "urn:x-ambrel:svg:1";
 constexpr const char* kInkscapeNs = "http://www.inkscape.org/namespaces/inkscape";
 constexpr const char* kSodipodiNs = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
@@ -227,6 +229,8 @@ public:
     };
     std::vector<TextRead> texts;
     std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> paintIndex;
+    // The rules of the file's <style> sheets; null when it has none.
+    std::shared_ptr<const StyleSheet> sheet;
 
     const NodeInfo* info(ArtHandle h) const {
         size_t i = artIndex(h);

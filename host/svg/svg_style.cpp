@@ -74,28 +74,105 @@ bool parseArgs(std::string_view body, std::vector<double>& out, std::vector<bool
     return true;
 }
 
-bool parseSrgb(std::string_view v, Color& out) {
+// The arguments of rgb(), hsl() and their alpha forms: commas or blanks
+// between them, the alpha after a '/' in the blank form; a unit after a
+// number (an hue's "deg") is given in `unit`.
+struct ColorArg {
+    double v = 0;
+    std::string_view unit;
+};
+bool colorArgs(std::string_view body, std::vector<ColorArg>& out) {
+    const char* p = body.data();
+    const char* e = p + body.size();
+    p = skipWsp(p, e);
+    while (p != e) {
+        ColorArg a;
+        if (scanNumber(p, e, a.v) != NumStatus::Ok || !std::isfinite(a.v)) return false;
+        const char* u = p;
+        while (p != e && (*p == '%' || std::isalpha(static_cast<unsigned char>(*p)))) ++p;
+        a.unit = std::string_view(u, static_cast<size_t>(p - u));
+        out.push_back(a);
+        p = skipWsp(p, e);
+        if (p != e && (*p == ',' || *p == '/')) p = skipWsp(p + 1, e);
+    }
+    return true;
+}
+
+// An alpha argument: a number or a percentage, clamped to 0..1.
+bool alphaOf(const ColorArg& a, float& alpha) {
+    if (!a.unit.empty() && a.unit != "%") return false;
+    alpha = static_cast<float>(std::clamp(a.unit == "%" ? a.v / 100 : a.v, 0.0, 1.0));
+    return true;
+}
+
+int channel(double x) { return static_cast<int>(std::lround(std::clamp(x, 0.0, 255.0))); }
+
+bool parseSrgb(std::string_view v, Color& out, float& alpha) {
+    alpha = 1;
     if (v.empty()) return false;
     if (v[0] == '#') {
         std::string_view h = v.substr(1);
-        int d[6];
-        if (h.size() != 3 && h.size() != 6) return false;
+        int d[8];
+        if (h.size() != 3 && h.size() != 4 && h.size() != 6 && h.size() != 8) return false;
         for (size_t i = 0; i < h.size(); ++i)
             if ((d[i] = hexDigit(h[i])) < 0) return false;
-        out = h.size() == 3 ? rgbColor(d[0] * 17, d[1] * 17, d[2] * 17)
-                            : rgbColor(d[0] * 16 + d[1], d[2] * 16 + d[3], d[4] * 16 + d[5]);
+        if (h.size() <= 4) {
+            out = rgbColor(d[0] * 17, d[1] * 17, d[2] * 17);
+            if (h.size() == 4) alpha = static_cast<float>(d[3] * 17) / 255.0f;
+        } else {
+            out = rgbColor(d[0] * 16 + d[1], d[2] * 16 + d[3], d[4] * 16 + d[5]);
+            if (h.size() == 8) alpha = static_cast<float>(d[6] * 16 + d[7]) / 255.0f;
+        }
         return true;
     }
-    if (v.size() > 4 && iequals(v.substr(0, 4), "rgb(") && v.back() == ')') {
-        std::vector<double> a;
-        std::vector<bool> pc;
-        if (!parseArgs(v.substr(4, v.size() - 5), a, &pc) || a.size() != 3) return false;
-        int c[3];
-        for (int i = 0; i < 3; ++i) {
-            double x = pc[i] ? a[i] * 2.55 : a[i];
-            c[i] = static_cast<int>(std::lround(std::clamp(x, 0.0, 255.0)));
+    if (iequals(v, "transparent")) {
+        out = rgbColor(0, 0, 0);
+        alpha = 0;
+        return true;
+    }
+    const size_t open = v.find('(');
+    if (open != std::string_view::npos && v.back() == ')') {
+        const std::string_view fn = trimWsp(v.substr(0, open));
+        const bool rgb = iequals(fn, "rgb") || iequals(fn, "rgba");
+        const bool hsl = iequals(fn, "hsl") || iequals(fn, "hsla");
+        if (!rgb && !hsl) return false;
+        std::vector<ColorArg> a;
+        if (!colorArgs(v.substr(open + 1, v.size() - open - 2), a) || (a.size() != 3 && a.size() != 4)) return false;
+        if (a.size() == 4 && !alphaOf(a[3], alpha)) return false;
+        if (rgb) {
+            int c[3];
+            for (int i = 0; i < 3; ++i) {
+                if (!a[i].unit.empty() && a[i].unit != "%") return false;
+                c[i] = channel(a[i].unit == "%" ? a[i].v * 2.55 : a[i].v);
+            }
+            out = rgbColor(c[0], c[1], c[2]);
+            return true;
         }
-        out = rgbColor(c[0], c[1], c[2]);
+        // hsl: the hue in degrees (or another angle unit), saturation and
+        // lightness as percentages.
+        double hue = a[0].v;
+        if (a[0].unit == "rad") hue *= 180 / M_PI;
+        else if (a[0].unit == "grad") hue *= 0.9;
+        else if (a[0].unit == "turn") hue *= 360;
+        else if (!a[0].unit.empty() && a[0].unit != "deg") return false;
+        for (int i = 1; i < 3; ++i)
+            if (a[i].unit != "%" && !(a[i].unit.empty() && a[i].v == 0)) return false;
+        const double s = std::clamp(a[1].v / 100, 0.0, 1.0), l = std::clamp(a[2].v / 100, 0.0, 1.0);
+        hue = std::fmod(hue, 360.0);
+        if (hue < 0) hue += 360;
+        const double c = (1 - std::fabs(2 * l - 1)) * s;
+        const double x = c * (1 - std::fabs(std::fmod(hue / 60, 2.0) - 1));
+        const double m = l - c / 2;
+        double r = 0, g = 0, b = 0;
+        switch (static_cast<int>(hue / 60) % 6) {
+            case 0: r = c; g = x; break;
+            case 1: r = x; g = c; break;
+            case 2: g = c; b = x; break;
+            case 3: g = x; b = c; break;
+            case 4: r = x; b = c; break;
+            default: r = c; b = x; break;
+        }
+        out = rgbColor(channel((r + m) * 255), channel((g + m) * 255), channel((b + m) * 255));
         return true;
     }
     for (const Named& n : kNamed)
@@ -155,7 +232,7 @@ bool parsePaint(std::string_view value, Paint& out) {
     // "<srgb> [icc-color(profile, components...)]"
     size_t icc = v.find("icc-color(");
     std::string_view base = trimWsp(icc == std::string_view::npos ? v : v.substr(0, icc));
-    if (!parseSrgb(base, out.color)) return false;
+    if (!parseSrgb(base, out.color, out.alpha)) return false;
     out.type = Paint::Type::Color;
     if (icc != std::string_view::npos) {
         std::string_view body = v.substr(icc + 10);

@@ -18,11 +18,14 @@ struct Paint {
     Color color{};     // Type::Color: the kind and components
     std::string text;  // Type::Url: the whole value, fallback included
     std::string urlId; // Type::Url: the referenced id
+    float alpha = 1;   // Type::Color: the colour's own alpha (#rgba, rgba(), transparent), 0 to 1
 };
 
 // False when the value is not a paint this reader knows. Plain sRGB values
-// become RGB colours (components /255), device-cmyk() and icc-color() with four
-// components CMYK colours.
+// (#rgb, #rgba, #rrggbb, #rrggbbaa, rgb(), rgba(), hsl(), hsla(), transparent
+// and names; components out of range clamped) become RGB colours
+// (components /255) with their alpha; device-cmyk() and icc-color() with
+// four components CMYK colours.
 bool parsePaint(std::string_view value, Paint& out);
 // sRGB 0-255 of a colour as a renderer should show it (CMYK and grey converted).
 void fallbackRgb(const Color& c, int rgb[3]);

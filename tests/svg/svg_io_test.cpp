@@ -850,8 +850,8 @@ TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
         // Styles that cannot be read, on a group and on a path late in the file.
         {replace(good, "id=\"g1-390\"", "id=\"g1-390\" fill=\"nonsense\""),
          "<g id=\"g1-390\">: paint \"nonsense\" is not understood"},
-        {replace(good, "id=\"p1-391\"", "id=\"p1-391\" stroke-width=\"wide\""),
-         "<path id=\"p1-391\">: stroke-width \"wide\" is not a length"},
+        {replace(good, "id=\"p1-391\"", "id=\"p1-391\" stroke-dasharray=\"wide\""),
+         "<path id=\"p1-391\">: stroke-dasharray \"wide\" is not a list of numbers"},
     };
     // Twenty thousand broken paths: only the first error is looked for (the
     // text of each would take a pass over the file up to it).
