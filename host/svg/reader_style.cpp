@@ -233,6 +233,52 @@ std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string
     return std::string(w.value);
 }
 
+const char* overSheets(const SvgSource* src, std::string_view name) {
+    return src && src->sheet && src->sheet->anyImportant(name) ? " !important" : "";
+}
+
+namespace {
+
+// A property inherited down to node: the first element up from it that
+// declares it other than "inherit".
+std::pair<pugi::xml_node, std::string> inheritedDecl(const SvgSource& src, pugi::xml_node node, std::string_view name) {
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+        std::string v = declaredValue(src, n, name);
+        if (!v.empty() && v != "inherit") return {n, std::move(v)};
+        if (n == src.root) break;
+    }
+    return {};
+}
+
+}  // namespace
+
+ReadPaint readPaintOf(const SvgSource& src, pugi::xml_node node, bool stroke) {
+    ReadPaint r;
+    auto [at, text] = inheritedDecl(src, node, stroke ? "stroke" : "fill");
+    r.text = text;
+    Paint p;
+    if (!text.empty() && parsePaint(text, p)) {
+        if (p.type == Paint::Type::CurrentColor) {
+            Paint c;
+            if (parsePaint(inheritedDecl(src, at, "color").second, c) && c.type == Paint::Type::Color) r.alpha = c.alpha;
+        } else if (p.type == Paint::Type::Color) {
+            r.alpha = p.alpha;
+        }
+    }
+    const std::string opacity = inheritedDecl(src, node, stroke ? "stroke-opacity" : "fill-opacity").second;
+    double o;
+    if (!opacity.empty()) {
+        std::string_view v = trimWsp(opacity);
+        const bool percent = !v.empty() && v.back() == '%';
+        if (percent) v.remove_suffix(1);
+        const char* b = v.data();
+        if (scanNumber(b, v.data() + v.size(), o) == NumStatus::Ok && b == v.data() + v.size())
+            r.opacity = std::clamp(percent ? o / 100 : o, 0.0, 1.0);
+    }
+    r.alpha *= r.opacity;
+    return r;
+}
+
 void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden, bool quiet) const {
     // The cascade first: the winning value of each property.
     Winner won[kPropCount];

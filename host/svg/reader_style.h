@@ -80,6 +80,23 @@ void readStyleSheets(SvgSource& src);
 // winning one is !important. `name` is any property, not only those of kProps.
 std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string_view name, bool* important = nullptr);
 
+// A paint as the element has it from the file, inherited if it declares
+// none: the value's text ("" for the initial value) and, for a colour, its
+// alpha (currentColor's too) times the element's fill-opacity or
+// stroke-opacity. For the writer, which keeps what the document does not
+// hold when it writes a paint again.
+struct ReadPaint {
+    std::string text;
+    double alpha = 1;  // the colour's alpha times the paint's opacity
+    double opacity = 1;  // the paint's opacity alone
+};
+ReadPaint readPaintOf(const SvgSource& src, pugi::xml_node node, bool stroke);
+
+// Appended to a declaration the writer sets in a style attribute, so that
+// it wins over the file's sheets: " !important" when a rule declares the
+// property so.
+const char* overSheets(const SvgSource* src, std::string_view name);
+
 // The attributes of one element the reader looks at, found in one pass.
 struct ElementAttrs {
     const char* props[kPropCount] = {};

@@ -16,6 +16,7 @@
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_source.h"
+#include "host/svg/style_sheet.h"
 #include "host/svg/svg_style.h"
 #include "host/svg/writer.h"
 
@@ -163,17 +164,29 @@ bool paintsBeyondModel(const SvgSource& src, const Art& art) {
                                                    "clip-path",  "mask",         "marker",         "marker-start",
                                                    "marker-mid", "marker-end",   "mix-blend-mode", "visibility",
                                                    "paint-order", "vector-effect"};
-    auto unheld = [](std::string_view name) {
+    // A colour with an alpha paints with an opacity too.
+    auto unheld = [](std::string_view name, std::string_view value) {
+        if (name == "fill" || name == "stroke" || name == "color") {
+            Paint p;
+            return parsePaint(value, p) && p.type == Paint::Type::Color && p.alpha != 1;
+        }
         return std::find(std::begin(kUnheld), std::end(kUnheld), name) != std::end(kUnheld);
     };
+    std::vector<uint32_t> matched;
     for (pugi::xml_node n = info->node; n && n != src.root && n.type() == pugi::node_element; n = n.parent()) {
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            if (unheld(a.name())) return true;
+            if (unheld(a.name(), a.value())) return true;
             if (std::strcmp(a.name(), "style") != 0) continue;
             bool found = false;
-            forEachStyleDecl(a.value(), [&](std::string_view name, std::string_view) { found = found || unheld(name); });
+            forEachStyleDecl(withoutComments(a.value()),
+                             [&](std::string_view name, std::string_view value) { found = found || unheld(name, value); });
             if (found) return true;
         }
+        if (!src.sheet) continue;
+        src.sheet->match(n, n.attribute("id").value(), n.attribute("class").value(), matched);
+        for (uint32_t k : matched)
+            for (const CssDecl& d : src.sheet->rules()[src.sheet->selector(k).rule].decls)
+                if (unheld(d.name, d.value)) return true;
     }
     return false;
 }

@@ -59,7 +59,8 @@ std::string Writer::uniqueId(const std::string& id) {
     }
 }
 
-void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc) {
+void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc,
+                       const NodeInfo* from) {
     const double scale = std::sqrt(std::fabs(toDoc.det()));
     std::vector<std::pair<std::string, std::string>> d;
     d.emplace_back("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
@@ -79,6 +80,21 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     }
     d.emplace_back("stroke-dasharray", dash.empty() ? "none" : dash);
     d.emplace_back("stroke-dashoffset", numberText(s.stroke.dashOffset / scale));
+    // A copy keeps what its original's paints had beyond the document's
+    // colour: the file's own text of an ICC colour (its sRGB fallback, not
+    // one converted from the ICC values) and the colour's alpha.
+    if (from && from->node && from->kind != Kind::Group && from->kind != Kind::Text) {
+        const PathStyle& o = src_->styles[from->style];
+        auto keep = [&](size_t at, const char* opacity, bool stroke, const Color& c, const Color& read, bool painted) {
+            if (!painted || !sameColor(c, read)) return;
+            const ReadPaint r = readPaintOf(*src_, from->node, stroke);
+            if (r.text.find("icc-color(") != std::string::npos) d[at].second = r.text;
+            if (r.alpha != 1) d.emplace_back(opacity, numberText(r.alpha));
+        };
+        keep(0, "fill-opacity", false, s.fill.color, o.fill.color, s.fillPaint && o.fillPaint);
+        keep(2, "stroke-opacity", true, s.stroke.color, o.stroke.color, s.strokePaint && o.strokePaint);
+    }
+    for (auto& [name, value] : d) value += overSheets(src_, name);
     attrs.push_back({"style", styleAttrText(d)});
     if (!exactWidth.empty()) attrs.push_back({"ambrel:stroke-width", exactWidth});
     if (std::string extra = extrasText(s); !extra.empty()) attrs.push_back({"ambrel:paint-extra", extra});
@@ -98,7 +114,7 @@ void Writer::userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, p
         auto style = std::find_if(add.begin(), add.end(), [](const Attr& a) { return a.name == "style"; });
         auto decls = parseStyleAttr(style != add.end() ? style->value : node.attribute("style").value());
         std::erase_if(decls, [](const auto& d) { return d.first == "display"; });
-        decls.emplace_back("display", art.hidden() ? "none" : "inline");
+        decls.emplace_back("display", std::string(art.hidden() ? "none" : "inline") + overSheets(src_, "display"));
         drop.emplace_back("display");
         if (style != add.end()) style->value = styleAttrText(decls);
         else add.push_back({"style", styleAttrText(decls)});
@@ -258,7 +274,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         }
         std::vector<SubPath> subs = collect();
         addGeometry(add, art, subs, toDoc);
-        fullStyle(add, *style, art, toDoc);
+        fullStyle(add, *style, art, toDoc, src_ && art.copiedFrom() ? src_->info(art.copiedFrom()) : nullptr);
         std::vector<std::string> none;
         userAttrs(add, none, pugi::xml_node(), art, 0);
         startElement(pugi::xml_node(), "path", {}, add);
@@ -313,6 +329,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         double scale = std::sqrt(std::fabs(toDoc.det()));
         auto decls = parseStyleAttr(info->node.attribute("style").value());
         auto set = [&](const char* name, std::string value) {
+            value += overSheets(src_, name);
             for (auto& d : decls)
                 if (d.first == name) {
                     d.second = std::move(value);
@@ -324,7 +341,14 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             drop.emplace_back(name);
             if (painted && needsExact(c)) add.push_back({name, exactColorText(c)});
         };
+        // A colour's alpha, which the document does not hold, stays as the
+        // paint's opacity when the colour is written again.
+        auto alpha = [&](const char* opacity, bool stroke) {
+            const ReadPaint r = readPaintOf(*src_, info->node, stroke);
+            if (r.alpha != r.opacity) set(opacity, numberText(r.alpha));
+        };
         if (s.fillPaint != o.fillPaint || !sameColor(s.fill.color, o.fill.color)) {
+            alpha("fill-opacity", false);
             set("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
             exact("ambrel:fill-color", s.fill.color, s.fillPaint);
             drop.emplace_back("ambrel:fill-paint");
@@ -332,6 +356,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             placedAttrs(add, "ambrel:fill-paint", "ambrel:fill-matrix", s.fill.color, s.fillPaint);
         }
         if (s.strokePaint != o.strokePaint || !sameColor(s.stroke.color, o.stroke.color)) {
+            alpha("stroke-opacity", true);
             set("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
             exact("ambrel:stroke-color", s.stroke.color, s.strokePaint);
             drop.emplace_back("ambrel:stroke-paint");

@@ -209,9 +209,11 @@ private:
     }
     pugi::xml_node elementById(std::string_view id);
     std::string uniqueId(const std::string& id);
-    void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc);
+    // `from`: the element the art is a copy of, if any.
+    void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc,
+                   const NodeInfo* from = nullptr);
     static uint8_t userAttr(const Art& art) { return static_cast<uint8_t>(art.userAttr() & (kArtHidden | kArtLocked)); }
-    static void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+    void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
                           uint8_t read);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
     void textElement(const Art& art, const Affine& parentCtm, int depth);
