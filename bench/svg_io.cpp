@@ -16,9 +16,12 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
@@ -144,6 +147,70 @@ void ReadChangeAllWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadChangeAllWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 100,000 paths styled by 300 class rules of a sheet, against the same file
+// with each path's style inline: the sheet is matched in the walk from rules
+// filed by class, so the two read alike (the aim: within 1.2 times). The
+// styles follow no order, as siblings in exported files often do not. To
+// compare them, run with --benchmark_filter=Styled --benchmark_repetitions=8
+// --benchmark_enable_random_interleaving=true.
+const std::string& styledSvg(bool sheet) {
+    static const std::array<std::string, 2> texts = [] {
+        constexpr int kRules = 300, kPaths = 100000;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> u(0, 2000);
+        std::uniform_int_distribution<int> pick(0, kRules - 1), channel(0, 255);
+        std::vector<std::string> styles;
+        char buf[96];
+        for (int k = 0; k < kRules; ++k) {
+            std::snprintf(buf, sizeof buf, "fill:#%02x%02x%02x;stroke:#%02x%02x%02x;stroke-width:%d", channel(rng),
+                          channel(rng), channel(rng), channel(rng), channel(rng), channel(rng), 1 + k % 5);
+            styles.emplace_back(buf);
+        }
+        const std::string head =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\" viewBox=\"0 0 2000 2000\">\n";
+        std::string withSheet = head + "<style>\n";
+        for (int k = 0; k < kRules; ++k) withSheet += ".st" + std::to_string(k) + "{" + styles[size_t(k)] + "}\n";
+        withSheet += "</style>\n";
+        std::string inlined = head;
+        for (int n = 0; n < kPaths; ++n) {
+            const int k = pick(rng);
+            std::string d = "\" d=\"M";
+            for (int i = 0; i < 7; ++i) {
+                std::snprintf(buf, sizeof buf, i % 3 == 1 ? " C%.2f,%.2f" : " %.2f,%.2f", u(rng), u(rng));
+                d += buf;
+            }
+            d += " Z\"/>\n";
+            const std::string id = "<path id=\"p" + std::to_string(n) + "\"";
+            withSheet += id + " class=\"st" + std::to_string(k) + d;
+            inlined += id + " style=\"" + styles[size_t(k)] + d;
+        }
+        withSheet += "</svg>\n";
+        inlined += "</svg>\n";
+        return std::array<std::string, 2>{inlined, withSheet};
+    }();
+    return texts[sheet ? 1 : 0];
+}
+
+void readStyled(benchmark::State& state, bool sheet) {
+    const std::string& text = styledSvg(sheet);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string owned = text;
+        state.ResumeTiming();
+        auto doc = std::make_unique<amb::host::Document>();
+        auto src = amb::host::svg::readSvgText(std::move(owned), "styled.svg", *doc);
+        benchmark::DoNotOptimize(src.get());
+        state.PauseTiming();
+        src.reset();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+void ReadStyledInline(benchmark::State& state) { readStyled(state, false); }
+BENCHMARK(ReadStyledInline)->Unit(benchmark::kMillisecond)->UseRealTime();
+void ReadStyledBySheet(benchmark::State& state) { readStyled(state, true); }
+BENCHMARK(ReadStyledBySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
