@@ -109,8 +109,8 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
 // `read`; null for new art) says otherwise. A display in the style attribute
 // wins over the presentation attribute, and over any display it held.
 void Writer::userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
-                       uint8_t read) {
-    if (art.hidden() != ((read & kArtHidden) != 0)) {
+                       uint8_t read, bool display) {
+    if (display || art.hidden() != ((read & kArtHidden) != 0)) {
         auto style = std::find_if(add.begin(), add.end(), [](const Attr& a) { return a.name == "style"; });
         auto decls = parseStyleAttr(style != add.end() ? style->value : node.attribute("style").value());
         std::erase_if(decls, [](const auto& d) { return d.first == "display"; });
@@ -276,7 +276,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         addGeometry(add, art, subs, toDoc);
         fullStyle(add, *style, art, toDoc, src_ && art.copiedFrom() ? src_->info(art.copiedFrom()) : nullptr);
         std::vector<std::string> none;
-        userAttrs(add, none, pugi::xml_node(), art, 0);
+        userAttrs(add, none, pugi::xml_node(), art, 0, src_ && src_->sheet);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
         return;
@@ -323,7 +323,11 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         drop.emplace_back("ambrel:exact-points");
         addGeometry(add, art, subs, toDoc);
     }
-    if (!styleSame) {
+    // Written again in a file with style sheets, an element carries its whole
+    // modelled style: the rules may no longer select it as they did (a shape
+    // written as a path, a sibling gone).
+    const bool whole = src_->sheet != nullptr;
+    if (!styleSame || whole) {
         const PathStyle& o = src_->styles[info->style];
         const PathStyle& s = *style;
         double scale = std::sqrt(std::fabs(toDoc.det()));
@@ -347,38 +351,48 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             const ReadPaint r = readPaintOf(*src_, info->node, stroke);
             if (r.alpha != r.opacity) set(opacity, numberText(r.alpha));
         };
-        if (s.fillPaint != o.fillPaint || !sameColor(s.fill.color, o.fill.color)) {
+        // A colour written as it was read keeps the file's text of an ICC colour.
+        auto paint = [&](const Color& c, bool painted, bool same, bool stroke) {
+            if (same) {
+                ReadPaint r = readPaintOf(*src_, info->node, stroke);
+                if (r.text.find("icc-color(") != std::string::npos) return r.text;
+            }
+            return paintText(c, painted, &art, &toDoc);
+        };
+        const bool fillSame = s.fillPaint == o.fillPaint && sameColor(s.fill.color, o.fill.color);
+        const bool strokeSame = s.strokePaint == o.strokePaint && sameColor(s.stroke.color, o.stroke.color);
+        if (!fillSame || whole) {
             alpha("fill-opacity", false);
-            set("fill", paintText(s.fill.color, s.fillPaint, &art, &toDoc));
+            set("fill", paint(s.fill.color, s.fillPaint, fillSame, false));
             exact("ambrel:fill-color", s.fill.color, s.fillPaint);
             drop.emplace_back("ambrel:fill-paint");
             drop.emplace_back("ambrel:fill-matrix");
             placedAttrs(add, "ambrel:fill-paint", "ambrel:fill-matrix", s.fill.color, s.fillPaint);
         }
-        if (s.strokePaint != o.strokePaint || !sameColor(s.stroke.color, o.stroke.color)) {
+        if (!strokeSame || whole) {
             alpha("stroke-opacity", true);
-            set("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
+            set("stroke", paint(s.stroke.color, s.strokePaint, strokeSame, true));
             exact("ambrel:stroke-color", s.stroke.color, s.strokePaint);
             drop.emplace_back("ambrel:stroke-paint");
             drop.emplace_back("ambrel:stroke-matrix");
             placedAttrs(add, "ambrel:stroke-paint", "ambrel:stroke-matrix", s.stroke.color, s.strokePaint);
         }
-        if (s.stroke.width != o.stroke.width) {
+        if (s.stroke.width != o.stroke.width || whole) {
             std::string exactWidth;
             set("stroke-width", strokeWidthText(s.stroke.width / scale, exactWidth));
             drop.emplace_back("ambrel:stroke-width");
             if (!exactWidth.empty()) add.push_back({"ambrel:stroke-width", exactWidth});
         }
-        if (s.evenOdd != o.evenOdd) set("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
+        if (s.evenOdd != o.evenOdd || whole) set("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
         static const char* caps[] = {"butt", "round", "square"};
         static const char* joins[] = {"miter", "round", "bevel"};
-        if (s.stroke.cap != o.stroke.cap) set("stroke-linecap", caps[std::clamp(s.stroke.cap, 0, 2)]);
-        if (s.stroke.join != o.stroke.join) set("stroke-linejoin", joins[std::clamp(s.stroke.join, 0, 2)]);
-        if (s.stroke.miterLimit != o.stroke.miterLimit)
+        if (s.stroke.cap != o.stroke.cap || whole) set("stroke-linecap", caps[std::clamp(s.stroke.cap, 0, 2)]);
+        if (s.stroke.join != o.stroke.join || whole) set("stroke-linejoin", joins[std::clamp(s.stroke.join, 0, 2)]);
+        if (s.stroke.miterLimit != o.stroke.miterLimit || whole)
             set("stroke-miterlimit", numberText(std::max(1.0f, s.stroke.miterLimit)));
         if (s.stroke.dashCount != o.stroke.dashCount ||
             std::memcmp(s.stroke.dash, o.stroke.dash, sizeof s.stroke.dash) != 0 ||
-            s.stroke.dashOffset != o.stroke.dashOffset) {
+            s.stroke.dashOffset != o.stroke.dashOffset || whole) {
             std::string dash;
             for (int i = 0; i < std::clamp(s.stroke.dashCount, 0, 6); ++i) {
                 if (i) dash += ',';
@@ -391,7 +405,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         drop.emplace_back("ambrel:paint-extra");
         if (std::string extra = extrasText(s); !extra.empty()) add.push_back({"ambrel:paint-extra", extra});
     }
-    if (!attrSame) userAttrs(add, drop, info->node, art, info->userAttr);
+    if (!attrSame || whole) userAttrs(add, drop, info->node, art, info->userAttr, whole);
     startElement(info->node, tag, drop, add);
     children(info->node, tag, depth);
 }
@@ -527,7 +541,8 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container, 
             }
             const pugi::xml_node node = info ? info->node : from ? from->node : pugi::xml_node();
             std::vector<std::string> drop;
-            userAttrs(add, drop, node, *a, info ? info->userAttr : from ? from->userAttr : 0);
+            userAttrs(add, drop, node, *a, info ? info->userAttr : from ? from->userAttr : 0,
+                      !info && src_ && src_->sheet);  // a copy stands elsewhere, where the rules may not select it
             // A group read inside a layer (a sublayer) that now stands in the
             // root would read back as a layer.
             if (atRoot && stack.size() == 1 && std::strcmp(node.attribute("inkscape:groupmode").value(), "layer") == 0)

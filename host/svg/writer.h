@@ -213,8 +213,9 @@ private:
     void fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& art, const Affine& toDoc,
                    const NodeInfo* from = nullptr);
     static uint8_t userAttr(const Art& art) { return static_cast<uint8_t>(art.userAttr() & (kArtHidden | kArtLocked)); }
+    // `display`: the display is written even when it is as read.
     void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
-                          uint8_t read);
+                   uint8_t read, bool display = false);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
     void textElement(const Art& art, const Affine& parentCtm, int depth);
     // Member ids of a compound path when they are not the ones the reader derives.
