@@ -276,6 +276,32 @@ TEST(SvgCss, CopiesKeepIccFallbackAndAlpha) {
     EXPECT_TRUE(doc.equals(back, false, &why)) << why;
 }
 
+// Rules select elements by where they stand and what they are: art written
+// again (a rect changed into a path) or copied elsewhere (after another
+// sibling) keeps what the rules gave it.
+TEST(SvgCss, ChangedAndCopiedArtKeepsWhatTheSheetGaveIt) {
+    const std::string file =
+        page(sheet("rect{fill:#00aa00} .b + g{display:none} g > rect{stroke:#0000ff}") +
+             "<rect id=\"r\" class=\"b\" x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"
+             "<g id=\"g\"><rect id=\"h\" x=\"50\" y=\"50\" width=\"30\" height=\"30\"/></g>");
+    Document doc;
+    svg::SvgSourcePtr src = svg::readSvgText(file, "sheet.svg", doc);
+    Art* r = doc.findById("r");
+    Art* g = doc.findById("g");
+    ASSERT_TRUE(r && g);
+    EXPECT_TRUE(g->hidden());
+    PathSegment moved = r->segments()[0];
+    moved.p.h += 1;
+    doc.setSegment(r, 0, moved);
+    ASSERT_NE(doc.duplicateArt(g, Placement{kPlaceAbove, g}), nullptr);
+    const std::string out = svg::writeSvg(doc, src.get());
+    EXPECT_EQ(out.find("<rect id=\"r\""), std::string::npos);  // written as a path
+    Document back;
+    svg::SvgSourcePtr backSrc = svg::readSvgText(out, "out.svg", back);
+    std::string why;
+    EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+}
+
 // The sheet reader alone: rules filed by their rightmost compound, and
 // selectors it does not read leave the rest.
 TEST(SvgCss, SheetKeepsWhatItUnderstands) {
