@@ -48,7 +48,7 @@ bool strokeInRange(const StrokeStyle& s) {
 class Reader {
 public:
     Reader(SvgSource& src, Document& doc, unsigned threads)
-        : src_(src), doc_(doc), ahead_(src, doc, threads, style_, servers_) {}
+        : src_(src), doc_(doc), threads_(threads), ahead_(src, doc, threads, style_, servers_) {}
 
     [[noreturn]] void fail(pugi::xml_node node, const std::string& what) {
         throw SvgError(src_.where(node) + ": " + what);
@@ -129,6 +129,7 @@ private:
 
     SvgSource& src_;
     Document& doc_;
+    unsigned threads_;
     // Before the work ahead, which uses them on its threads.
     PaintServers servers_;
     StyleResolver style_{src_, servers_};
@@ -514,7 +515,7 @@ void Reader::read() {
         throw SvgError(src_.fileName + ": not an SVG file (the root element is <" +
                        std::string(src_.root ? src_.root.name() : "") + ">, not <svg>)");
     page();
-    readStyleSheets(src_);  // before the work ahead, which resolves styles
+    readStyleSheets(src_, threads_);  // before the work ahead, which resolves styles
     ahead_.start();
     try {
         walk();

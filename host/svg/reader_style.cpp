@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "host/svg/style_sheet.h"
 #include "host/svg/svg_number.h"
@@ -160,6 +163,51 @@ void forEachSheetDecl(const StyleSheet* sheet, pugi::xml_node node, std::string_
         for (const CssDecl& d : sheet->rules()[sheet->selector(k).rule].decls) fn(d);
 }
 
+// Whether the text has "<style" or "<svg:style" anywhere. A pass over the
+// text costs what reading it from memory does (5 ms for 50 MB, a twentieth
+// of reading such a file): large texts are searched in slices on several
+// threads.
+bool hasStyleElement(const std::string& text, unsigned threads) {
+    std::atomic<bool> found{false};
+    auto search = [&](size_t from, size_t to) {  // tags starting in [from, to)
+        const char* t = text.data();
+        const size_t n = text.size();
+        for (size_t i = from; i < to && !found.load(std::memory_order_relaxed);) {
+            const void* q = std::memchr(t + i, '<', to - i);
+            if (!q) return;
+            i = size_t(static_cast<const char*>(q) - t);
+            const size_t left = n - i;
+            if ((left > 6 && std::memcmp(t + i + 1, "style", 5) == 0) ||
+                (left > 10 && std::memcmp(t + i + 1, "svg:style", 9) == 0)) {
+                found.store(true, std::memory_order_relaxed);
+                return;
+            }
+            ++i;
+        }
+    };
+    constexpr size_t kSlice = size_t(4) << 20;
+    const size_t slices = std::min<size_t>(std::min(threadsFor(threads), 4u), text.size() / kSlice);
+    if (slices <= 1) {
+        search(0, text.size());
+        return found;
+    }
+    const size_t each = text.size() / slices;
+    {
+        // The last slices first: what no thread could be started for is this one's.
+        std::vector<std::jthread> helpers;
+        size_t mine = text.size();
+        try {
+            for (size_t k = slices - 1; k >= 1; --k) {
+                helpers.emplace_back(search, k * each, mine);
+                mine = k * each;
+            }
+        } catch (const std::system_error&) {
+        }
+        search(0, mine);
+    }
+    return found;
+}
+
 bool hasComment(const char* style) {
     for (const char* p = std::strchr(style, '/'); p; p = std::strchr(p + 1, '/'))
         if (p[1] == '*') return true;
@@ -168,9 +216,8 @@ bool hasComment(const char* style) {
 
 }  // namespace
 
-void readStyleSheets(SvgSource& src) {
-    const std::string_view text = src.text;
-    if (text.find("<style") == std::string_view::npos && text.find(":style") == std::string_view::npos) return;
+void readStyleSheets(SvgSource& src, unsigned threads) {
+    if (!hasStyleElement(src.text, threads)) return;
     auto sheet = std::make_shared<StyleSheet>();
     std::vector<pugi::xml_node> stack{src.root};
     while (!stack.empty()) {

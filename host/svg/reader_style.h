@@ -71,8 +71,9 @@ inline int propIndex(std::string_view name) {
 
 // Gathers the <style> sheets of type text/css anywhere in the file (a sheet
 // applies to the whole document, wherever it stands) into src.sheet; the
-// file's text tells quickly when there is none.
-void readStyleSheets(SvgSource& src);
+// file's text, searched on up to `threads` threads (as ReadOptions gives
+// them), tells quickly when there is none.
+void readStyleSheets(SvgSource& src, unsigned threads);
 
 // The element's own declared value of a property in the cascade
 // (presentation attribute, sheets, style attribute, !important as CSS
