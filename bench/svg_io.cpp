@@ -76,8 +76,7 @@ void PugixmlParseReaderFlags(benchmark::State& state) {
 BENCHMARK(PugixmlParseReaderFlags)->Unit(benchmark::kMillisecond);
 
 // The two halves of ReadThenWrite, to see where the time goes.
-void ReadOnly(benchmark::State& state) {
-    const std::string& text = bigSvg();
+void readOnly(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         state.PauseTiming();
         std::string owned = text;
@@ -91,6 +90,7 @@ void ReadOnly(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+void ReadOnly(benchmark::State& state) { readOnly(state, bigSvg()); }
 BENCHMARK(ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WriteOnly(benchmark::State& state) {
@@ -192,24 +192,9 @@ const std::string& styledSvg(bool sheet) {
     return texts[sheet ? 1 : 0];
 }
 
-void readStyled(benchmark::State& state, bool sheet) {
-    const std::string& text = styledSvg(sheet);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string owned = text;
-        state.ResumeTiming();
-        auto doc = std::make_unique<amb::host::Document>();
-        auto src = amb::host::svg::readSvgText(std::move(owned), "styled.svg", *doc);
-        benchmark::DoNotOptimize(src.get());
-        state.PauseTiming();
-        src.reset();
-        doc.reset();
-        state.ResumeTiming();
-    }
-}
-void ReadStyledInline(benchmark::State& state) { readStyled(state, false); }
+void ReadStyledInline(benchmark::State& state) { readOnly(state, styledSvg(false)); }
 BENCHMARK(ReadStyledInline)->Unit(benchmark::kMillisecond)->UseRealTime();
-void ReadStyledBySheet(benchmark::State& state) { readStyled(state, true); }
+void ReadStyledBySheet(benchmark::State& state) { readOnly(state, styledSvg(true)); }
 BENCHMARK(ReadStyledBySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

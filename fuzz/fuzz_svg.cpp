@@ -26,17 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const svg::SvgError&) {
         return 0;  // a refused file is a result, not a failure
     }
-    Document again;
-    try {
-        svg::readSvgText(written, "written.svg", again);
-    } catch (const svg::SvgError& e) {
-        std::fprintf(stderr, "the reader refuses a file the writer wrote: %s\n", e.what());
-        std::abort();
-    }
-    std::string why;
-    if (!again.equals(doc, false, &why)) {
-        std::fprintf(stderr, "a written file reads back as another document: %s\n", why.c_str());
-        std::abort();
-    }
+    svg::expectReadsBack(written, doc);
     return 0;
 }

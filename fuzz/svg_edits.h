@@ -7,9 +7,13 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/core/document.h"
+#include "host/svg/svg_io.h"
 
 namespace amb::host::svg {
 
@@ -33,6 +37,23 @@ inline Art* editAsTheFuzzTargetDoes(Document& doc) {
     Art* copy = doc.duplicateArt(first, {kPlaceAboveAll, nullptr});
     if (copy) doc.transform(copy, RealMatrix{1, 0, 0, 1, 3, 4}, 1, kTransformObjects);
     return copy;
+}
+
+// What the writer wrote must read back, as the same document: else the
+// target aborts with what went wrong.
+inline void expectReadsBack(const std::string& written, const Document& doc) {
+    Document again;
+    try {
+        readSvgText(written, "written.svg", again);
+    } catch (const SvgError& e) {
+        std::fprintf(stderr, "the reader refuses a file the writer wrote: %s\n", e.what());
+        std::abort();
+    }
+    std::string why;
+    if (!again.equals(doc, false, &why)) {
+        std::fprintf(stderr, "a written file reads back as another document: %s\n%s\n", why.c_str(), written.c_str());
+        std::abort();
+    }
 }
 
 }  // namespace amb::host::svg
