@@ -158,7 +158,8 @@ private:
         bool hidden = false;
     } styleCache_;
     void styleOf(const Frame& f, pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden) {
-        bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth &&
+        // Not with style sheets: their rules select siblings by class, id and place.
+        bool cacheable = !src_.sheet && at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth &&
                          std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
         if (cacheable && styleCache_.style && styleCache_.frame == f.serial &&
             std::strcmp(styleCache_.style, at.style) == 0) {

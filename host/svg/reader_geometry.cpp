@@ -350,8 +350,9 @@ void ReadAhead::plan(const GeometryKey& k, const ElementAttrs& at, const Affine&
     const Inherited* parent;
     if (!parentInherited(k.node, cascade, parent)) return;
     // Siblings mostly repeat one style attribute and nothing else of style:
-    // the last result in the same parent and user space is taken again.
-    const bool cacheable = at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth && !*at.paintExtra &&
+    // the last result in the same parent and user space is taken again (not
+    // with style sheets, whose rules select siblings by class, id and place).
+    const bool cacheable = !src_.sheet && at.style && !*at.fillColor && !*at.strokeColor && !*at.strokeWidth && !*at.paintExtra &&
                            std::all_of(std::begin(at.props), std::end(at.props), [](const char* v) { return !v; });
     Cascade::Last& last = cascade.last;
     const pugi::xml_node parentNode = cascade.nodes.back();

@@ -302,6 +302,32 @@ TEST(SvgCss, ChangedAndCopiedArtKeepsWhatTheSheetGaveIt) {
     EXPECT_TRUE(doc.equals(back, false, &why)) << why;
 }
 
+// Siblings with one style attribute but other classes: the cascade of one
+// is not taken for the other, in a small file (read by the walk alone) and
+// in a large one (read ahead on several threads).
+TEST(SvgCss, SiblingsWithOneStyleAttributeKeepTheirOwnRules) {
+    std::string many;
+    for (int i = 0; i < 2000; ++i)
+        many += "<path id=\"q" + std::to_string(i) + "\" class=\"" + (i % 2 ? "a" : "b") +
+                "\" style=\"stroke:#000000\" d=\"M0 0h5v5z\"/>";
+    for (const std::string& body : {std::string(), many}) {
+        const std::string file = page(sheet(".a{fill:#00aa00} .b{fill:#0000aa}") + "<g>" + body +
+                                      "<path id=\"p\" class=\"a\" style=\"stroke:#000000\" d=\"M0 0h5v5z\"/>"
+                                      "<path id=\"q\" class=\"b\" style=\"stroke:#000000\" d=\"M0 0h5v5z\"/></g>");
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message() << body.size() << " bytes more, threads " << threads);
+            Document doc;
+            svg::SvgSourcePtr src = svg::readSvgText(file, "siblings.svg", doc, {threads});
+            EXPECT_EQ(hexOf(doc.findById("p")->style().fill.color), "#00aa00");
+            EXPECT_EQ(hexOf(doc.findById("q")->style().fill.color), "#0000aa");
+            if (!body.empty()) {
+                EXPECT_EQ(hexOf(doc.findById("q1")->style().fill.color), "#00aa00");
+                EXPECT_EQ(hexOf(doc.findById("q1998")->style().fill.color), "#0000aa");
+            }
+        }
+    }
+}
+
 // The sheet reader alone: rules filed by their rightmost compound, and
 // selectors it does not read leave the rest.
 TEST(SvgCss, SheetKeepsWhatItUnderstands) {
