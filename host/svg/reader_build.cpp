@@ -581,7 +581,7 @@ void Reader::walk() {
             continue;
         }
         std::string_view name = localName(c.name());
-        if ((name == "text" || name == "g") && text::isModelledText(c)) {
+        if ((name == "text" || name == "g") && text::isModelledText(c) && !sheetSelects(src_, c)) {
             addText(f, c, atRoot);
             continue;
         }

@@ -280,6 +280,21 @@ std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string
     return std::string(w.value);
 }
 
+bool sheetSelects(const SvgSource& src, pugi::xml_node node) {
+    if (!src.sheet) return false;
+    std::vector<uint32_t> matched;
+    std::vector<pugi::xml_node> stack{node};
+    while (!stack.empty()) {
+        pugi::xml_node n = stack.back();
+        stack.pop_back();
+        if (n.type() != pugi::node_element) continue;
+        src.sheet->match(n, n.attribute("id").value(), n.attribute("class").value(), matched);
+        if (!matched.empty()) return true;
+        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) stack.push_back(c);
+    }
+    return false;
+}
+
 const char* overSheets(const SvgSource* src, std::string_view name) {
     return src && src->sheet && src->sheet->anyImportant(name) ? " !important" : "";
 }

@@ -81,6 +81,11 @@ void readStyleSheets(SvgSource& src, unsigned threads);
 // winning one is !important. `name` is any property, not only those of kProps.
 std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string_view name, bool* important = nullptr);
 
+// Whether a rule of the file's sheets selects the element or anything inside
+// it. Text selected so is kept as it is: its properties come from more
+// places than the text model reads.
+bool sheetSelects(const SvgSource& src, pugi::xml_node node);
+
 // A paint as the element has it from the file, inherited if it declares
 // none: the value's text ("" for the initial value) and, for a colour, its
 // alpha (currentColor's too) times the element's fill-opacity or

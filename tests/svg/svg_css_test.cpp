@@ -328,6 +328,24 @@ TEST(SvgCss, SiblingsWithOneStyleAttributeKeepTheirOwnRules) {
     }
 }
 
+// Text a rule selects is kept as it is (the text model reads its
+// properties from the element alone); other text is still modelled.
+TEST(SvgCss, TextSelectedByASheetIsKept) {
+    const std::string text = "<text id=\"t\" x=\"10\" y=\"50\" style=\"font-size:12px\">Ambrel</text>";
+    for (const auto& [css, modelled] : {std::pair{"text{font-size:30px}", false}, {"tspan{fill:red}", true},
+                                        {".big{font-size:30px}", true}}) {
+        SCOPED_TRACE(css);
+        const std::string file = page(sheet(css) + text);
+        Document doc;
+        svg::SvgSourcePtr src = svg::readSvgText(file, "text.svg", doc);
+        Art* t = doc.findById("t");
+        EXPECT_EQ(t != nullptr && t->isText(), modelled);
+        if (!modelled) {
+            EXPECT_NE(svg::writeSvg(doc, src.get()).find(text), std::string::npos);
+        }
+    }
+}
+
 // The sheet reader alone: rules filed by their rightmost compound, and
 // selectors it does not read leave the rest.
 TEST(SvgCss, SheetKeepsWhatItUnderstands) {
