@@ -178,8 +178,9 @@ bool paintsBeyondModel(const SvgSource& src, const Art& art) {
             if (unheld(a.name(), a.value())) return true;
             if (std::strcmp(a.name(), "style") != 0) continue;
             bool found = false;
-            forEachStyleDecl(withoutComments(a.value()),
-                             [&](std::string_view name, std::string_view value) { found = found || unheld(name, value); });
+            const auto look = [&](std::string_view name, std::string_view value) { found = found || unheld(name, value); };
+            if (std::strstr(a.value(), "/*")) forEachStyleDecl(withoutComments(a.value()), look);
+            else forEachStyleDecl(a.value(), look);
             if (found) return true;
         }
         if (!src.sheet) continue;

@@ -346,6 +346,20 @@ TEST(SvgCss, TextSelectedByASheetIsKept) {
     }
 }
 
+// The host's exact colour stands beside the sRGB value it falls back to,
+// wherever that value comes from: while a sheet's rule gives that value, the
+// exact colour counts; a rule giving another colour wins over it.
+TEST(SvgCss, ExactColourBesideASheetValue) {
+    for (const auto& [css, exact] : {std::pair{".a{fill:#4080bf}", true}, {".a{fill:#ff0000}", false}}) {
+        SCOPED_TRACE(css);
+        Document doc;
+        svg::SvgSourcePtr src = svg::readSvgText(page(sheet(css) + rect(" ambrel:fill-color=\"rgb 0.25 0.5 0.75\"")),
+                                                 "exact.svg", doc);
+        const Color& c = doc.findById("r")->style().fill.color;
+        EXPECT_EQ(c.c[0] == 0.25f && c.c[1] == 0.5f && c.c[2] == 0.75f, exact) << hexOf(c);
+    }
+}
+
 // The sheet reader alone: rules filed by their rightmost compound, and
 // selectors it does not read leave the rest.
 TEST(SvgCss, SheetKeepsWhatItUnderstands) {
