@@ -184,9 +184,10 @@ struct PaintServers {
     }
 };
 
-// The cascade: an element's presentation attributes, then its style
-// attribute over them, applied to what it inherits; and the path style the
-// document holds for the result. Const, so that the helpers reading ahead
+// The cascade: an element's presentation attributes, the rules of the
+// file's sheets that select it and its style attribute, in CSS's order,
+// applied to what it inherits; and the path style the document holds for
+// the result. Const, so that the helpers reading ahead
 // share one; a url paint waits for the paint servers to be known.
 class StyleResolver {
 public:
