@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "apps/ambrel/files.h"
 #include "apps/ambrel/options.h"
@@ -28,14 +30,28 @@ FilterEntry& Session::filter(const std::string& name) {
     throw CliError{"no filter matches \"" + name + "\" (filters: " + (known.empty() ? "none" : known) + ")"};
 }
 
+// What the reader recovered from: the first few, then how many more.
+void printWarnings(const svg::SvgSource& src) {
+    constexpr size_t kShown = 5;
+    const size_t total = svg::warningCount(src);
+    if (total == 0) return;
+    const std::vector<std::string> lines = svg::readWarnings(src);
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) std::cerr << "ambrel: warning: " << lines[i] << "\n";
+    if (total > kShown)
+        std::cerr << "ambrel: warning: " << total - kShown << " more warning" << (total - kShown == 1 ? "" : "s")
+                  << " in the same file\n";
+}
+
 svg::SvgSourcePtr readDocument(const std::string& path, Document& doc) {
     refuseDirectory(path);
+    svg::SvgSourcePtr src;
     try {
-        if (path == "-") return svg::readSvgText(readInput(path), "<stdin>", doc);
-        return svg::readSvgFile(path, doc);
+        src = path == "-" ? svg::readSvgText(readInput(path), "<stdin>", doc) : svg::readSvgFile(path, doc);
     } catch (const svg::SvgError& e) {
         throw CliError{e.what()};
     }
+    printWarnings(*src);
+    return src;
 }
 
 void Session::load(const std::string& path) {

@@ -1,8 +1,10 @@
-// Loading the text: the file's bytes into memory, and the XML parse with the
-// quirks this reader resolves at the boundary. Takes a path or the text;
-// gives an SvgSource whose xml holds the parsed tree, with the text kept for
-// line numbers (errors name "file:line:col"). Refuses unreadable files and
-// malformed XML; repeated attributes, which pugixml lets through, are refused
+// Loading the text: the file's bytes into memory, the internal entities
+// expanded, and the XML parse with the quirks this reader resolves at the
+// boundary. Takes a path or the text; gives an SvgSource whose xml holds the
+// parsed tree, with the text kept for line numbers (errors and warnings name
+// "file:line:col" in the file as read). Refuses unreadable files, malformed
+// XML, references to entities never declared and entities that would
+// expand without bound; repeated attributes, which pugixml lets through, are refused
 // per element by refuseRepeatedAttributes (reader_load.h), run ahead on the
 // helpers of reader_geometry.cpp. The document is built from the tree by
 // reader_build.cpp.
@@ -13,6 +15,7 @@
 #include "host/svg/reader_load.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/mman.h>
@@ -46,18 +50,33 @@ char* ParseBuffer::allocate(size_t n) {
     return static_cast<char*>(m);
 }
 
+std::string SvgSource::place(ptrdiff_t offset) const {
+    if (offset < 0 || static_cast<size_t>(offset) > text.size()) return {};
+    size_t off = static_cast<size_t>(offset);
+    const std::string* in = &text;
+    if (!pieces.empty()) {
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), off,
+                                   [](size_t o, const TextPiece& p) { return o < p.parsed; });
+        // An expansion to nothing shares its place with the text after it: the reference counts.
+        --it;
+        while (it != pieces.begin() && std::prev(it)->parsed == it->parsed) --it;
+        const TextPiece& p = *it;
+        off = p.file + (p.copied ? off - p.parsed : 0);
+        in = &fileText;
+    }
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < off && i < in->size(); ++i) {
+        if ((*in)[i] == '\n') { ++line; col = 1; }
+        else ++col;
+    }
+    return std::to_string(line) + ':' + std::to_string(col);
+}
+
 std::string SvgSource::where(pugi::xml_node node) const {
     std::string s = fileName;
     ptrdiff_t off = node ? node.offset_debug() : -1;
-    if (off >= 0 && static_cast<size_t>(off) <= text.size()) {
-        size_t line = 1, col = 1;
-        for (ptrdiff_t i = 0; i < off; ++i) {
-            if (text[static_cast<size_t>(i)] == '\n') { ++line; col = 1; }
-            else ++col;
-        }
-        // offset_debug points at the name; the tag starts one before.
-        s += ':' + std::to_string(line) + ':' + std::to_string(col > 1 ? col - 1 : col);
-    }
+    // offset_debug points at the name; the tag starts one before.
+    if (off >= 0 && static_cast<size_t>(off) <= text.size()) s += ':' + place(off > 0 ? off - 1 : off);
     if (node) {
         s += ": <";
         s += node.name();
@@ -70,6 +89,16 @@ std::string SvgSource::where(pugi::xml_node node) const {
     }
     return s;
 }
+
+std::vector<std::string> readWarnings(const SvgSource& source) {
+    std::vector<std::string> out;
+    out.reserve(source.warnings.size());
+    for (const ReadWarning& w : source.warnings)
+        out.push_back((w.node ? source.where(w.node) : source.fileName + ':' + source.place(w.offset)) + ": " + w.what);
+    return out;
+}
+
+size_t warningCount(const SvgSource& source) { return source.warningTotal; }
 
 void SvgSourceDeleter::operator()(SvgSource* s) const { delete s; }
 
@@ -97,19 +126,310 @@ void copyText(char* to, const std::string& text, unsigned threads) {
     std::memcpy(to, text.data(), n - done);
 }
 
-std::string lineCol(const std::string& text, ptrdiff_t off) {
-    size_t line = 1, col = 1;
-    for (ptrdiff_t i = 0; i < off && static_cast<size_t>(i) < text.size(); ++i) {
-        if (text[static_cast<size_t>(i)] == '\n') { ++line; col = 1; }
-        else ++col;
+// ---- Entities. pugixml leaves references to entities it does not know as
+// text; the internal subset's own are expanded here, before the parse, into
+// the text pugixml reads. External entities are never read (no file or
+// network access from a document). Expansion is bounded by kMaxEntityWork:
+// each byte it produces counts one and each reference it follows 16, so that
+// nested entities ("billion laughs") are refused before they can take the
+// machine's memory or time, as are references to entities never declared
+// (no XML reader would read them).
+
+constexpr size_t kMaxEntityWork = size_t(32) << 20;
+constexpr int kMaxEntityDepth = 64;
+
+bool isNameChar(char c) {
+    return !(isWsp(c) || c == ';' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '%' ||
+             c == '=' || c == '/' || c == '[' || c == ']');
+}
+
+bool startsAt(std::string_view t, size_t i, std::string_view lit) {
+    return i <= t.size() && t.substr(i).starts_with(lit);
+}
+
+bool predefined(std::string_view n) { return n == "amp" || n == "lt" || n == "gt" || n == "quot" || n == "apos"; }
+
+// A character reference (the text after "&#", up to ';') as UTF-8; false when malformed.
+bool charRef(std::string_view digits, std::string& out) {
+    unsigned long v = 0;
+    const bool hex = !digits.empty() && digits[0] == 'x';
+    if (hex) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 8) return false;
+    for (char c : digits) {
+        int d = isDigit(c) ? c - '0' : hex && std::isxdigit(static_cast<unsigned char>(c)) ? (std::tolower(c) - 'a' + 10) : -1;
+        if (d < 0) return false;
+        v = v * (hex ? 16 : 10) + static_cast<unsigned long>(d);
     }
-    return std::to_string(line) + ':' + std::to_string(col);
+    if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    if (v < 0x80) out += static_cast<char>(v);
+    else if (v < 0x800) { out += static_cast<char>(0xC0 | (v >> 6)); out += static_cast<char>(0x80 | (v & 0x3F)); }
+    else if (v < 0x10000) {
+        out += static_cast<char>(0xE0 | (v >> 12));
+        out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (v >> 18));
+        out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (v & 0x3F));
+    }
+    return true;
+}
+
+// Where the internal subset of the document type declaration lies, if the
+// prolog has one: [open, close) between its brackets. Stops at the root
+// element, so a file without one costs a look at its first bytes.
+bool findInternalSubset(const std::string& t, size_t& open, size_t& close) {
+    const size_t n = t.size();
+    size_t i = startsAt(t, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    auto skipPast = [&](size_t from, const char* end) {
+        const size_t e = t.find(end, from);
+        return e == std::string::npos ? n : e + std::strlen(end);
+    };
+    while (i < n) {
+        if (isWsp(t[i])) { ++i; continue; }
+        if (startsAt(t, i, "<?")) { i = skipPast(i + 2, "?>"); continue; }
+        if (startsAt(t, i, "<!--")) { i = skipPast(i + 4, "-->"); continue; }
+        if (!startsAt(t, i, "<!DOCTYPE")) return false;
+        char quote = 0;
+        for (i += 9; i < n; ++i) {
+            const char c = t[i];
+            if (quote) { if (c == quote) quote = 0; }
+            else if (c == '"' || c == '\'') quote = c;
+            else if (c == '>') return false;
+            else if (c == '[') break;
+        }
+        if (i >= n) return false;
+        open = ++i;
+        // Declarations, comments, processing instructions and parameter
+        // entity references, up to the closing bracket.
+        while (i < n && t[i] != ']') {
+            if (startsAt(t, i, "<!--")) i = skipPast(i + 4, "-->");
+            else if (startsAt(t, i, "<?")) i = skipPast(i + 2, "?>");
+            else if (t[i] == '<') {
+                quote = 0;
+                for (++i; i < n; ++i) {
+                    const char c = t[i];
+                    if (quote) { if (c == quote) quote = 0; }
+                    else if (c == '"' || c == '\'') quote = c;
+                    else if (c == '>') break;
+                }
+                ++i;
+            } else ++i;
+        }
+        if (i >= n) return false;  // the parse names the fault
+        close = i;
+        return true;
+    }
+    return false;
+}
+
+struct Entity {
+    std::string text;  // the replacement text, character references expanded
+    size_t declared = 0;  // offset of its declaration
+    bool external = false;
+    bool expanding = false;
+};
+
+class EntityExpander {
+public:
+    EntityExpander(SvgSource& src, const std::string& file) : src_(src), t_(file) {}
+
+    // The declarations of the internal subset [open, close).
+    void declare(size_t open, size_t close) {
+        size_t i = open;
+        while ((i = t_.find("<!ENTITY", i)) < close) {
+            const size_t at = i;
+            i += 8;
+            auto ws = [&] { while (i < close && isWsp(t_[i])) ++i; };
+            ws();
+            const bool parameter = i < close && t_[i] == '%';
+            if (parameter) { ++i; ws(); }
+            const size_t nameStart = i;
+            while (i < close && isNameChar(t_[i])) ++i;
+            std::string name = t_.substr(nameStart, i - nameStart);
+            ws();
+            Entity e;
+            e.declared = at;
+            if (i < close && (t_[i] == '"' || t_[i] == '\'')) {
+                const char q = t_[i++];
+                const size_t end = t_.find(q, i);
+                if (end == std::string::npos || end > close) return;  // the parse names the fault
+                literal(std::string_view(t_).substr(i, end - i), at, e.text);
+                i = end + 1;
+            } else {
+                e.external = true;  // SYSTEM or PUBLIC: never read
+            }
+            if (!parameter && !name.empty()) entities_.emplace(std::move(name), std::move(e));  // the first wins
+        }
+    }
+
+    // The text from `from` on with every reference to a declared entity
+    // replaced, into out (the text before `from` copied as it is).
+    void expand(size_t from, std::string& out) {
+        out.reserve(t_.size() + t_.size() / 8);
+        out.append(t_, 0, from);
+        src_.pieces.push_back({0, 0, true});
+        const size_t n = t_.size();
+        enum { Content, Tag, Value } state = Content;
+        char quote = 0;
+        size_t i = from;
+        auto copyPast = [&](const char* end) {
+            size_t e = t_.find(end, i);
+            e = e == std::string::npos ? n : e + std::strlen(end);
+            out.append(t_, i, e - i);
+            i = e;
+        };
+        while (i < n) {
+            const char c = t_[i];
+            if (state == Content && c == '<') {
+                if (startsAt(t_, i, "<!--")) { copyPast("-->"); continue; }
+                if (startsAt(t_, i, "<![CDATA[")) { copyPast("]]>"); continue; }
+                if (startsAt(t_, i, "<?")) { copyPast("?>"); continue; }
+                state = Tag;
+            } else if (state == Tag && (c == '"' || c == '\'')) {
+                state = Value;
+                quote = c;
+            } else if (state == Tag && c == '>') {
+                state = Content;
+            } else if (state == Value && c == quote) {
+                state = Tag;
+            } else if (c == '&' && state != Tag) {
+                size_t e = i + 1;
+                while (e < n && e - i < 256 && isNameChar(t_[e])) ++e;
+                std::string_view name(t_.data() + i + 1, e - i - 1);
+                if (e < n && t_[e] == ';' && !name.empty() && name[0] != '#' && !predefined(name)) {
+                    const size_t before = out.size();
+                    src_.pieces.push_back({before, i, false});
+                    outer_ = name;
+                    reference(name, i, state == Value ? quote : 0, 0, out);
+                    src_.pieces.push_back({out.size(), e + 1, true});
+                    i = e + 1;
+                    continue;
+                }
+            }
+            out += c;
+            ++i;
+        }
+    }
+
+private:
+    [[noreturn]] void refuse(size_t at, const std::string& what) {
+        throw SvgError(src_.fileName + ':' + lineColIn(at) + ": " + what);
+    }
+    std::string lineColIn(size_t off) const {
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i < off && i < t_.size(); ++i) {
+            if (t_[i] == '\n') { ++line; col = 1; }
+            else ++col;
+        }
+        return std::to_string(line) + ':' + std::to_string(col);
+    }
+    void spend(size_t n, size_t at) {
+        work_ += n;
+        if (work_ > kMaxEntityWork)
+            refuse(at, "entity &" + std::string(outer_) + "; expands past " + std::to_string(kMaxEntityWork >> 20) +
+                           " MB (entities within entities): the file is refused");
+    }
+    // An entity value as declared: character references expanded, the rest
+    // (entity references included) as it is, read again where it is used.
+    void literal(std::string_view v, size_t at, std::string& out) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '&' && i + 1 < v.size() && v[i + 1] == '#') {
+                const size_t semi = v.find(';', i);
+                if (semi != std::string_view::npos && charRef(v.substr(i + 2, semi - i - 2), out)) {
+                    i = semi;
+                    continue;
+                }
+                refuse(at, "malformed XML: a character reference in an entity is not understood");
+            }
+            out += v[i];
+        }
+    }
+    // The replacement text of entity `name` (referred to at `at`) into out,
+    // its own references expanded; in an attribute value (quote set) its
+    // quotes escaped so that they stay inside it.
+    void reference(std::string_view name, size_t at, char quote, int depth, std::string& out) {
+        auto it = entities_.find(name);
+        if (it == entities_.end())
+            refuse(at, "malformed XML: entity &" + std::string(name) + "; is not declared");
+        Entity& e = it->second;
+        if (e.external) {
+            src_.warnAt(static_cast<ptrdiff_t>(src_.pieces.back().parsed),
+                        "external entity &" + std::string(name) + "; is not read (left out)");
+            return;
+        }
+        if (e.expanding) refuse(at, "malformed XML: entity &" + std::string(name) + "; refers to itself");
+        if (depth >= kMaxEntityDepth)
+            refuse(at, "entities nested deeper than " + std::to_string(kMaxEntityDepth) + ": the file is refused");
+        spend(16, at);
+        e.expanding = true;
+        const std::string& v = e.text;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const char c = v[i];
+            if (c == '&') {
+                size_t j = i + 1;
+                while (j < v.size() && isNameChar(v[j])) ++j;
+                std::string_view inner(v.data() + i + 1, j - i - 1);
+                if (j < v.size() && v[j] == ';' && !inner.empty() && inner[0] != '#' && !predefined(inner)) {
+                    reference(inner, at, quote, depth + 1, out);
+                    i = j;
+                    continue;
+                }
+            }
+            if (quote && c == '<')
+                refuse(at, "malformed XML: entity &" + std::string(name) + "; puts '<' in an attribute value");
+            if (quote && (c == '"' || c == '\'')) {
+                out += c == '"' ? "&quot;" : "&apos;";
+                spend(6, at);
+            } else {
+                out += c;
+                spend(1, at);
+            }
+        }
+        e.expanding = false;
+    }
+
+    SvgSource& src_;
+    const std::string& t_;
+    std::unordered_map<std::string, Entity, ViewHash, std::equal_to<>> entities_;
+    size_t work_ = 0;
+    std::string_view outer_;  // the reference in the text being expanded
+};
+
+// A reference that is neither predefined nor a character reference, in a
+// file without an internal subset: a look for '&' finds the files to scan.
+bool mayReferToEntity(const std::string& t) {
+    const char* p = t.data();
+    const char* e = p + t.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(e - p))))) {
+        const char* q = ++p;
+        while (q != e && q - p < 256 && isNameChar(*q)) ++q;
+        std::string_view name(p, static_cast<size_t>(q - p));
+        if (q != e && *q == ';' && !name.empty() && name[0] != '#' && !predefined(name)) return true;
+    }
+    return false;
+}
+
+// Expands the file's entities into src.text (keeping the file as read in
+// src.fileText), or takes the text as it is when it has none.
+void expandEntities(SvgSource& src, std::string text) {
+    size_t open = 0, close = 0;
+    const bool subset = findInternalSubset(text, open, close);
+    if (!subset && !mayReferToEntity(text)) {
+        src.text = std::move(text);
+        return;
+    }
+    src.fileText = std::move(text);
+    EntityExpander x(src, src.fileText);
+    if (subset) x.declare(open, close);
+    x.expand(subset ? close : 0, src.text);
 }
 
 }  // namespace
 
 void loadText(SvgSource& src, std::string text, unsigned threads) {
-    src.text = std::move(text);
+    expandEntities(src, std::move(text));
     unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                      pugi::parse_doctype | pugi::parse_ws_pcdata;
     flags &= ~pugi::parse_wconv_attribute;
@@ -118,7 +438,7 @@ void loadText(SvgSource& src, std::string text, unsigned threads) {
     copyText(buf, src.text, threads);
     pugi::xml_parse_result r = src.xml.load_buffer_inplace(buf, src.text.size(), flags, pugi::encoding_utf8);
     if (!r)
-        throw SvgError(src.fileName + ":" + lineCol(src.text, r.offset) + ": malformed XML: " + r.description());
+        throw SvgError(src.fileName + ":" + src.place(r.offset) + ": malformed XML: " + r.description());
 }
 
 SvgSourcePtr readSvgFile(const std::string& path, Document& doc) {

@@ -49,6 +49,15 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
                          const ReadOptions& options = {});
 SvgSourcePtr readSvgFile(const std::string& path, Document& doc);
 
+// What the reader recovered from, as SVG's error rules say (path data used up
+// to its first error, an invalid value taken as not given), in file order:
+// "file:line:col: <path id="p1">: d offset 7: ...". The first kKeptWarnings
+// are kept whole; warningCount counts them all. A file read without fault
+// costs nothing here.
+inline constexpr size_t kKeptWarnings = 20;
+std::vector<std::string> readWarnings(const SvgSource& source);
+size_t warningCount(const SvgSource& source);
+
 // `source` may be null (a document made in memory): the page becomes the
 // viewBox in points. Throws SvgError for art the reader would refuse
 // (coordinates beyond 1e12 pt).

@@ -197,10 +197,38 @@ enum AnchorKind : uint64_t { kStartOfArt = 1, kAfterArt = 2, kStartOfLayer = 3, 
 inline uint64_t anchorKey(AnchorKind k, uint32_t handle) { return (static_cast<uint64_t>(k) << 32) | handle; }
 
 
+// A value the reader did without: where (an element, or an offset into the
+// text), and what. Formatted only when asked for.
+struct ReadWarning {
+    pugi::xml_node node;
+    ptrdiff_t offset = -1;  // into SvgSource::text; -1: at node
+    std::string what;
+};
+
+// Where the text parsed stands in the file as read, when entities were
+// expanded: each piece of the parsed text from `parsed` on comes from
+// `file` on (an entity's replacement text: from its reference).
+struct TextPiece {
+    size_t parsed = 0, file = 0;
+    bool copied = true;  // false: an expansion, all of it at `file`
+};
+
 class SvgSource {
 public:
     std::string fileName;
-    std::string text;  // the file as read (for line numbers)
+    std::string text;  // the text parsed (entities expanded), for line numbers and raw copies
+    std::string fileText;  // the file as read, when it differs from text (entities expanded)
+    std::vector<TextPiece> pieces;  // text -> fileText, in order; empty when they are the same
+    std::vector<ReadWarning> warnings;  // the first kKeptWarnings
+    size_t warningTotal = 0;
+    void warn(pugi::xml_node node, std::string what) {
+        if (warningTotal++ < kKeptWarnings) warnings.push_back({node, -1, std::move(what)});
+    }
+    void warnAt(ptrdiff_t offset, std::string what) {
+        if (warningTotal++ < kKeptWarnings) warnings.push_back({pugi::xml_node(), offset, std::move(what)});
+    }
+    // "file:line:col" of an offset into text, in the file as read.
+    std::string place(ptrdiff_t offset) const;
     ParseBuffer parsed;  // before xml: its nodes point into it
     pugi::xml_document xml;
     pugi::xml_node root;

@@ -1,0 +1,128 @@
+// SVG as other programs write it: internal entities, the CSS length units,
+// errors the reader recovers from (with their warnings), and what writing
+// back keeps as it was read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/core/document.h"
+#include "host/svg/svg_io.h"
+
+using namespace amb;
+using namespace amb::host;
+namespace svg = amb::host::svg;
+
+namespace {
+
+const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
+
+struct Loaded {
+    std::unique_ptr<Document> doc = std::make_unique<Document>();
+    svg::SvgSourcePtr src;
+};
+
+Loaded load(const std::string& text) {
+    Loaded l;
+    l.src = svg::readSvgText(text, "t.svg", *l.doc);
+    return l;
+}
+
+std::vector<Art*> paths(const Document& doc) {
+    std::vector<Art*> out;
+    doc.forEachArt([&](Art& a) {
+        if (a.hasSegments()) out.push_back(&a);
+        return true;
+    });
+    return out;
+}
+
+std::string refusal(const std::string& text) {
+    Document doc;
+    try {
+        svg::readSvgText(text, "t.svg", doc);
+    } catch (const svg::SvgError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Nested entities: `levels` of ten references each over `leaf`.
+std::string laughs(int levels, const std::string& leaf) {
+    std::string t = "<!DOCTYPE svg [<!ENTITY l0 \"" + leaf + "\">";
+    for (int i = 1; i <= levels; ++i) {
+        t += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) t += "&l" + std::to_string(i - 1) + ";";
+        t += "\">";
+    }
+    return t + "]>\n" + kSvgOpen + "<desc>&l" + std::to_string(levels) + ";</desc><rect width=\"5\" height=\"5\"/></svg>";
+}
+
+}  // namespace
+
+TEST(SvgEntities, InternalEntitiesExpandInContentAndAttributes) {
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\" [\n"
+        "  <!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+        "  <!ENTITY c \"#00ff00\">\n"
+        "  <!ENTITY Rect \"<rect id='r' x='10' y='10' width='30' height='20' fill='&c;'/>\">\n"
+        "  <!ENTITY q '\"quoted\" &#38;#60;'>\n"  // a character reference read twice
+        "  <!ENTITY c \"#ff0000\">\n"  // a second declaration does not count
+        "]>\n<svg xmlns=\"&ns_svg;\" width=\"100\" height=\"100\">&Rect;"
+        "<circle id=\"c\" cx=\"60\" cy=\"60\" r=\"10\" fill=\"&c;\"/><title>&q;</title><desc id=\"&q;\"/>"
+        "<!-- &unknown; --><desc><![CDATA[&unknown;]]></desc></svg>";
+    Loaded l = load(text);
+    ASSERT_EQ(paths(*l.doc).size(), 2u);
+    for (const char* id : {"r", "c"}) {
+        Art* a = l.doc->findById(id);
+        ASSERT_TRUE(a) << id;
+        EXPECT_EQ(a->style().fill.color.kind, kThreeColor);
+        EXPECT_FLOAT_EQ(a->style().fill.color.c[1], 1);
+        EXPECT_FLOAT_EQ(a->style().fill.color.c[0], 0);
+    }
+    const std::string out = svg::writeSvg(*l.doc, l.src.get());
+    EXPECT_EQ(out.find("&amp;"), std::string::npos) << out;
+    EXPECT_NE(out.find("xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos) << out;
+    EXPECT_NE(out.find("<title>\"quoted\" &lt;</title>"), std::string::npos) << out;
+    EXPECT_NE(out.find("id=\"&quot;quoted&quot; &lt;\""), std::string::npos) << out;
+    EXPECT_NE(out.find("<!-- &unknown; -->"), std::string::npos) << out;
+    EXPECT_EQ(svg::warningCount(*l.src), 0u);
+    Document again;
+    auto src2 = svg::readSvgText(out, "t2.svg", again);
+    std::string why;
+    EXPECT_TRUE(l.doc->equals(again, false, &why)) << why;
+}
+
+TEST(SvgEntities, ExternalNeverReadUndeclaredAndRunawayRefused) {
+    // An external entity is left out, with a warning at its reference.
+    Loaded l = load("<!DOCTYPE svg [<!ENTITY ext SYSTEM \"/etc/passwd\">]>\n" + std::string(kSvgOpen) +
+                    "\n  <desc>&ext;</desc><rect width=\"5\" height=\"5\"/></svg>");
+    ASSERT_EQ(svg::warningCount(*l.src), 1u);
+    EXPECT_EQ(svg::readWarnings(*l.src)[0], "t.svg:3:9: external entity &ext; is not read (left out)");
+    EXPECT_EQ(svg::writeSvg(*l.doc, l.src.get()).find("root:"), std::string::npos);
+
+    struct Case {
+        std::string text;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {std::string(kSvgOpen) + "\n<desc>&Rect;</desc></svg>", "t.svg:2:7: malformed XML: entity &Rect; is not declared"},
+        {"<!DOCTYPE svg [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]>" + std::string(kSvgOpen) + "<desc>&a;</desc></svg>",
+         "entity &a; refers to itself"},
+        {"<!DOCTYPE svg [<!ENTITY a \"<g/>\">]>" + std::string(kSvgOpen) + "<desc id=\"&a;\"/></svg>",
+         "entity &a; puts '<' in an attribute value"},
+        {laughs(9, "lol"), "t.svg:2:"},
+        {laughs(9, "lol"), "entity &l9; expands past 32 MB (entities within entities): the file is refused"},
+        {laughs(12, ""), "entity &l12; expands past 32 MB"},  // expands to nothing, still work without end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string msg = refusal(c.text);
+        EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    // Just under the limit: read.
+    EXPECT_EQ(refusal(laughs(5, "lol")), "");
+}
