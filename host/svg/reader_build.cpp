@@ -225,6 +225,10 @@ void Reader::page() {
         }
         toPx = Affine::translate(-vb[0], -vb[1]) * Affine::scale(sx, sy) * Affine::translate(tx, ty);
     }
+    src_.viewport = {w, h};
+    src_.userWidth = hasViewBox ? vb[2] : w;
+    src_.userHeight = hasViewBox ? vb[3] : h;
+    src_.userDiagonal = std::sqrt((src_.userWidth * src_.userWidth + src_.userHeight * src_.userHeight) / 2);
     src_.pageWidth = static_cast<float>(pw);
     src_.pageHeight = static_cast<float>(ph);
     src_.rootCtm = toPx * Affine::scale(0.75, -0.75) * Affine::translate(0, static_cast<double>(src_.pageHeight));

@@ -38,8 +38,10 @@ bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view n
     auto num = [&](const char* a, double def) {
         pugi::xml_attribute at = node.attribute(a);
         if (!at) return def;
+        const char c = a[0] == 'r' ? a[1] : a[0];  // rx: x, ry: y, r: the diagonal
+        const double base = c == 'x' || c == 'w' ? src.userWidth : c == 'y' || c == 'h' ? src.userHeight : src.userDiagonal;
         double v;
-        if (!parseLength(at.value(), v, 100))
+        if (!parseLength(at.value(), v, base, &src.viewport))
             throw SvgError(src.where(node) + ": " + a + " \"" + at.value() + "\" is not a length");
         return v;
     };

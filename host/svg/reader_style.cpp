@@ -376,7 +376,7 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
             resolvePaint(node, at.strokeColor, value, inh.stroke, inh, quiet);
         } else if (name == "stroke-width") {
             double w;
-            if (!parseLength(value, w, 1) || w < 0)
+            if (!parseLength(value, w, 1, &src_.viewport) || w < 0)
                 refuse(node, quiet, [&] { return "stroke-width \"" + std::string(value) + "\" is not a length"; });
             inh.strokeWidth = w;
         } else if (name == "color") {
@@ -385,26 +385,31 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
         } else if (name == "fill-rule") {
             inh.evenOdd = value == "evenodd";
         } else if (name == "stroke-dasharray") {
-            inh.dashCount = 0;
+            // Lengths, percentages of the viewport's normalised diagonal.
+            int count = 0;
+            double dash[6];
             if (value != "none") {
                 const char* p = value.data();
                 const char* e = p + value.size();
                 p = skipWsp(p, e);
                 while (p != e) {
+                    const char* item = p;
+                    while (p != e && !isWsp(*p) && *p != ',') ++p;
                     double v;
-                    NumStatus st = scanNumber(p, e, v);
-                    if (st != NumStatus::Ok)
+                    if (!parseLength(std::string_view(item, static_cast<size_t>(p - item)), v, src_.userDiagonal,
+                                     &src_.viewport))
                         refuse(node, quiet, [&] {
-                            return "stroke-dasharray \"" + std::string(value) + "\" is not a list of numbers";
+                            return "stroke-dasharray \"" + std::string(value) + "\" is not a list of lengths";
                         });
-                    while (p != e && std::isalpha(static_cast<unsigned char>(*p))) ++p;  // "px"
-                    if (inh.dashCount < 6) inh.dash[inh.dashCount++] = v;
+                    if (count < 6) dash[count++] = v;
                     p = skipCommaWsp(p, e);
                 }
             }
+            inh.dashCount = count;
+            std::copy(dash, dash + count, inh.dash);
         } else if (name == "stroke-dashoffset") {
             double v;
-            if (parseLength(value, v, 1)) inh.dashOffset = v;
+            if (parseLength(value, v, src_.userDiagonal, &src_.viewport)) inh.dashOffset = v;
         } else if (name == "stroke-linecap") {
             inh.cap = value == "round" ? 1 : value == "square" ? 2 : 0;
         } else if (name == "stroke-linejoin") {

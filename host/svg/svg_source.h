@@ -26,6 +26,7 @@
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
+#include "host/svg/svg_style.h"
 
 namespace amb::host::svg {
 
@@ -234,6 +235,10 @@ public:
     pugi::xml_node root;
     Affine rootCtm;
     float pageWidth = 0, pageHeight = 0;
+    // What relative lengths refer to: the root viewport in px (vw, vh, ...),
+    // and in its user units, with its normalised diagonal (percentages).
+    Viewport viewport;
+    double userWidth = 0, userHeight = 0, userDiagonal = 0;
     std::vector<NodeInfo> arts;  // by artIndex(handle); node null where nothing was read
     std::vector<SubInfo> subs;
     std::vector<PathStyle> styles;

@@ -326,7 +326,7 @@ bool parseExactColor(std::string_view text, Color& out) {
     return true;
 }
 
-bool parseLength(std::string_view text, double& out, double percentBase) {
+bool parseLength(std::string_view text, double& out, double percentBase, const Viewport* viewport) {
     text = trimWsp(text);
     const char* p = text.data();
     const char* e = p + text.size();
@@ -341,9 +341,14 @@ bool parseLength(std::string_view text, double& out, double percentBase) {
     else if (unit == "mm") f = 96.0 / 25.4;
     else if (unit == "cm") f = 96.0 / 2.54;
     else if (unit == "in") f = 96;
-    else if (unit == "em") f = 16;
-    else if (unit == "ex") f = 8;
-    else if (unit == "%") {
+    else if (unit == "Q") f = 96.0 / 101.6;
+    else if (unit == "em" || unit == "rem") f = 16;
+    else if (unit == "ex" || unit == "ch") f = 8;
+    else if (unit == "vw" || unit == "vh" || unit == "vmin" || unit == "vmax") {
+        if (!viewport) return false;
+        const double w = viewport->width, h = viewport->height;
+        f = (unit == "vw" ? w : unit == "vh" ? h : unit == "vmin" ? std::min(w, h) : std::max(w, h)) / 100;
+    } else if (unit == "%") {
         if (percentBase <= 0) return false;
         f = percentBase / 100;
     } else return false;

@@ -37,8 +37,14 @@ bool hexExact(const Color& c);
 std::string exactColorText(const Color& c);
 bool parseExactColor(std::string_view text, Color& out);
 
-// A length in user units (px); percentages are taken as the fallback.
-bool parseLength(std::string_view text, double& out, double percentBase = 0);
+// The viewport that vw, vh, vmin and vmax refer to, in px.
+struct Viewport {
+    double width = 0, height = 0;
+};
+// A length in user units (px); percentages of percentBase (none when 0).
+// Font-relative units take the initial font (16 px; ch and ex half of it);
+// viewport units are refused without a viewport.
+bool parseLength(std::string_view text, double& out, double percentBase = 0, const Viewport* viewport = nullptr);
 // An SVG transform list as an affine in lib2geom's row-vector convention.
 bool parseTransform(std::string_view text, Affine& out);
 std::string transformText(const Affine& m);

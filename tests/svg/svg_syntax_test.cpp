@@ -3,7 +3,9 @@
 // back keeps as it was read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,4 +127,36 @@ TEST(SvgEntities, ExternalNeverReadUndeclaredAndRunawayRefused) {
     }
     // Just under the limit: read.
     EXPECT_EQ(refusal(laughs(5, "lol")), "");
+}
+
+TEST(SvgUnits, CssLengthUnitsAndDashPercentages) {
+    // A page 200 x 100 px, no viewBox: user units are px; the normalised
+    // diagonal is sqrt((200² + 100²) / 2).
+    const double diag = std::sqrt((200.0 * 200 + 100.0 * 100) / 2);
+    struct Case {
+        const char* width;  // a rect's width
+        double px;
+    };
+    const Case cases[] = {{"2rem", 32}, {"10vw", 20}, {"10vh", 10}, {"10vmin", 10}, {"10vmax", 20},
+                          {"3ch", 24},  {"40Q", 96.0 / 2.54}, {"50%", 100}, {"1.5em", 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        Loaded l = load(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                                    "<rect width=\"") + c.width + "\" height=\"10\" stroke=\"#000\" "
+                                    "stroke-dasharray=\"10% 1rem,2vw\" stroke-dashoffset=\"5%\"/></svg>");
+        ASSERT_EQ(paths(*l.doc).size(), 1u);
+        const Art* a = paths(*l.doc)[0];
+        float minH = 1e9f, maxH = -1e9f;
+        for (const PathSegment& s : a->segments()) {
+            minH = std::min(minH, s.p.h);
+            maxH = std::max(maxH, s.p.h);
+        }
+        EXPECT_NEAR(maxH - minH, c.px * 0.75, 1e-3);  // in points
+        const StrokeStyle& st = a->style().stroke;
+        ASSERT_EQ(st.dashCount, 3);
+        EXPECT_NEAR(st.dash[0], diag * 0.1 * 0.75, 1e-3);
+        EXPECT_NEAR(st.dash[1], 16 * 0.75, 1e-4);
+        EXPECT_NEAR(st.dash[2], 4 * 0.75, 1e-4);
+        EXPECT_NEAR(st.dashOffset, diag * 0.05 * 0.75, 1e-3);
+    }
 }
