@@ -4,9 +4,11 @@
 // (reader_geometry.cpp); gives the document its page, layers, groups, paths,
 // compound paths and texts, and the SvgSource the records the writer needs:
 // for each art object its element, its matrices and style as read, and the
-// kept (unmodelled) nodes anchored where they stood. Refuses a root that is
-// not <svg>, groups nested deeper than kMaxNesting, and values it cannot
-// read, with the first error in the file.
+// kept (unmodelled) nodes anchored where they stood. A value it cannot read
+// counts as not given, with a warning (SvgSource::warnings); refuses a root
+// that is not <svg>, groups nested deeper than kMaxNesting, geometry beyond
+// what the document holds (the first error in the file), and a file whose
+// errors leave nothing to edit.
 //
 // The walk takes a path planned ahead as it is (a Draft: style, ids, bytes
 // and exact-size geometry that moves into the art), and works out the rest
@@ -73,6 +75,12 @@ private:
 
 
     void page();
+    // A transform it cannot read counts as not given.
+    void readTransform(pugi::xml_node node, const char* text, Affine& own) {
+        if (parseTransform(text, own)) return;
+        own = Affine::identity();
+        src_.warn(node, std::string("transform \"") + text + "\" is not understood; it counts as not given");
+    }
     void walk();
     // Where the walk puts a path: in a group, else on a layer.
     struct Place {
@@ -137,6 +145,11 @@ private:
     std::unordered_set<std::string_view> fileIds_;
     bool fileIdsReady_ = false;
     std::vector<SubPath> subs_;  // the walk's own decoding, reused
+    std::vector<ReadWarning> warnings_;  // and its warnings
+    // Warnings found ahead, told as the walk reaches their element (so in file order).
+    void takeWarnings(std::vector<ReadWarning>& from, size_t first, size_t count) {
+        for (size_t i = first; i < first + count; ++i) src_.warn(from[i].node, std::move(from[i].what));
+    }
     // An element without an id gets one no later element claims.
     void assignId(Art* art, const char* given) {
         if (*given) return;  // given when the art was made (kept fresh when the file repeats it)
@@ -169,8 +182,9 @@ private:
         }
         inh = f.inh;
         hidden = false;
+        const size_t warned = src_.warningTotal;
         style_.applyStyle(node, at, inh, hidden);
-        if (cacheable) styleCache_ = {f.serial, at.style, inh, hidden};
+        if (cacheable && src_.warningTotal == warned) styleCache_ = {f.serial, at.style, inh, hidden};  // each warns
     }
 };
 
@@ -187,16 +201,17 @@ void Reader::page() {
             ++n;
             p = skipCommaWsp(p, e);
         }
-        if (n != 4 || p != e || vb[2] <= 0 || vb[3] <= 0) fail(root, "viewBox is not four numbers with a positive size");
-        hasViewBox = true;
+        hasViewBox = n == 4 && p == e && vb[2] > 0 && vb[3] > 0;
+        if (!hasViewBox)
+            src_.warn(root, std::string("viewBox \"") + v + "\" is not four numbers with a positive size; it counts as not given");
     }
     double w = 0, h = 0;
     auto length = [&](const char* attr, double base, double& out) {
         pugi::xml_attribute a = root.attribute(attr);
         if (!a) return false;
-        if (!parseLength(a.value(), out, base)) fail(root, std::string(attr) + " \"" + a.value() + "\" is not a length");
-        if (!(out > 0)) fail(root, std::string(attr) + " must be positive");
-        return true;
+        if (parseLength(a.value(), out, base) && out > 0) return true;
+        src_.warn(root, std::string(attr) + " \"" + a.value() + "\" is not a positive length; it counts as not given");
+        return false;
     };
     bool hw = length("width", hasViewBox ? vb[2] : 300, w);
     bool hh = length("height", hasViewBox ? vb[3] : 150, h);
@@ -268,9 +283,16 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     const GeometryKey* k = ahead_.find(node);
     const Draft* ahead = k && ahead_.sameCtm(*k, parentCtm) ? &ahead_.draftOf(*k) : nullptr;
     if (ahead && ahead->error) std::rethrow_exception(ahead_.runOf(*k).errors[ahead->error - 1]);
-    if (ahead ? !ahead->draws
-              : !elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_))
-        return nullptr;
+    if (ahead) {
+        takeWarnings(ahead_.runOf(*k).warnings, ahead->firstWarning, ahead->warningCount);
+    } else {
+        warnings_.clear();
+        const bool draws =
+            elementSubpaths(src_, node, name, at.d, at.nodetypes, at.openEnds, at.exactPoints, ctm, subs_, warnings_);
+        takeWarnings(warnings_, 0, warnings_.size());
+        if (!draws) return nullptr;
+    }
+    if (ahead && !ahead->draws) return nullptr;
     if (ahead) {
         p.subs = std::span(ahead_.runOf(*k).subs).subspan(ahead->first, ahead->count);
         p.prints = ahead_.runOf(*k).prints.data() + ahead->first;
@@ -331,6 +353,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
         }
     }
     if (d.error) std::rethrow_exception(run.errors[d.error - 1]);
+    takeWarnings(run.warnings, d.firstWarning, d.warningCount);
     if (!d.draws) return nullptr;
     PathPlan p;
     p.id = d.id;
@@ -453,8 +476,7 @@ void Reader::keepHere(Frame& f, pugi::xml_node node, bool atRoot) {
 void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
     const ElementAttrs at(node);
     Affine own = Affine::identity();
-    if (at.transform && !parseTransform(at.transform, own))
-        fail(node, std::string("transform \"") + at.transform + "\" is not understood");
+    if (at.transform) readTransform(node, at.transform, own);
     const Affine ctm = own * f.ctm;
     Inherited inh;
     bool hidden = false;
@@ -530,6 +552,12 @@ void Reader::read() {
         throw;
     }
     ahead_.finish();
+    // What the reader did without left nothing to edit: the first of it is the error.
+    if (src_.warningTotal) {
+        bool art = false;
+        doc_.forEachArt([&](Art&) { return !(art = true); });
+        if (!art) throw SvgError(readWarnings(src_).front() + "; nothing is left to edit");
+    }
     // Ids in content kept as it is (the root's own too) are not the
     // document's: art made later (copies, new art) must not take them, or
     // the writer would rename it.
@@ -598,10 +626,7 @@ void Reader::walk() {
         const ElementAttrs at(c);
         bool isLayer = atRoot && name == "g" && std::strcmp(at.groupmode, "layer") == 0;
         Affine own = Affine::identity();
-        if (at.transform) {
-            if (!parseTransform(at.transform, own))
-                fail(c, std::string("transform \"") + at.transform + "\" is not understood");
-        }
+        if (at.transform) readTransform(c, at.transform, own);
         Affine ctm = own * f.ctm;
         Inherited inh;
         bool hidden;

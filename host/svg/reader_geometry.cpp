@@ -32,18 +32,62 @@ namespace amb::host::svg {
 namespace {
 
 
-// Path data for a basic shape; false when it draws nothing.
+// A points list as path data: pairs of numbers after "M". Read up to its
+// first error, which is told in its own terms.
+void pointsPathData(pugi::xml_node node, std::string_view pts, bool closed, std::string& d,
+                    std::vector<ReadWarning>& warnings) {
+    const char* const begin = pts.data();
+    const char* const end = begin + pts.size();
+    const char* p = skipWsp(begin, end);
+    std::vector<double> v;
+    while (p != end) {
+        double x;
+        const char* at = p;
+        const NumStatus st = scanNumber(p, end, x);
+        if (st != NumStatus::Ok) {
+            std::string what = "points offset " + std::to_string(at - begin) + ": ";
+            what += st == NumStatus::NotFinite ? std::string("number is not finite")
+                                               : std::string("expected a number, found '") + *at + "'";
+            warnings.push_back({node, -1, what + "; the points before it are used"});
+            break;
+        }
+        v.push_back(x);
+        p = skipCommaWsp(p, end);
+    }
+    if (v.size() % 2) {
+        if (p == end)
+            warnings.push_back({node, -1, "points: an odd number of coordinates; the last is left out"});
+        v.pop_back();
+    }
+    for (size_t i = 0; i < v.size(); i += 2) {
+        d += i == 0 ? "M" : " ";
+        appendNumber(d, v[i]);
+        d += ' ';
+        appendNumber(d, v[i + 1]);
+    }
+    if (closed && !d.empty()) d += " Z";
+}
+
+// Path data for a basic shape; false when it draws nothing. A length it
+// cannot read counts as not given.
 bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view name, std::string& d,
-                   const char*& attr) {
+                   std::vector<ReadWarning>& warnings) {
     auto num = [&](const char* a, double def) {
         pugi::xml_attribute at = node.attribute(a);
         if (!at) return def;
         const char c = a[0] == 'r' ? a[1] : a[0];  // rx: x, ry: y, r: the diagonal
         const double base = c == 'x' || c == 'w' ? src.userWidth : c == 'y' || c == 'h' ? src.userHeight : src.userDiagonal;
         double v;
-        if (!parseLength(at.value(), v, base, &src.viewport))
-            throw SvgError(src.where(node) + ": " + a + " \"" + at.value() + "\" is not a length");
+        if (!parseLength(at.value(), v, base, &src.viewport)) {
+            warnings.push_back({node, -1, std::string(a) + " \"" + at.value() + "\" is not a length; it counts as not given"});
+            return def;
+        }
         return v;
+    };
+    auto given = [&](const char* a) {
+        double v;
+        pugi::xml_attribute at = node.attribute(a);
+        return at && parseLength(at.value(), v, 1, &src.viewport);
     };
     auto pt = [&](double x, double y) {
         appendNumber(d, x);
@@ -51,11 +95,10 @@ bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view n
         appendNumber(d, y);
         d += ' ';
     };
-    attr = "d";
     if (name == "rect") {
         double x = num("x", 0), y = num("y", 0), w = num("width", 0), h = num("height", 0);
         if (w <= 0 || h <= 0) return false;
-        bool hasRx = node.attribute("rx"), hasRy = node.attribute("ry");
+        bool hasRx = given("rx"), hasRy = given("ry");
         double rx = num("rx", 0), ry = num("ry", 0);
         if (hasRx && !hasRy) ry = rx;
         if (hasRy && !hasRx) rx = ry;
@@ -99,36 +142,28 @@ bool shapePathData(const SvgSource& src, pugi::xml_node node, std::string_view n
         d += "L"; pt(num("x2", 0), num("y2", 0));
         return true;
     }
-    // polyline, polygon: the points list is path data without commands
-    attr = "points";
-    const char* pts = node.attribute("points").value();
-    d = "M ";
-    d += pts;
-    if (name == "polygon") d += " Z";
-    return *pts != 0;
+    pointsPathData(node, node.attribute("points").value(), name == "polygon", d, warnings);
+    return !d.empty();
 }
 
 }  // namespace
 
 bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view name, const char* dAttr,
                      const char* nodetypes, const char* openEnds, const char* exactPoints, const Affine& ctm,
-                     std::vector<SubPath>& subs) {
+                     std::vector<SubPath>& subs, std::vector<ReadWarning>& warnings) {
     auto fail = [&](const std::string& what) { throw SvgError(src.where(node) + ": " + what); };
     subs.clear();
     PathDataError perr;
     bool shape = name != "path";
     if (!shape) {
+        // Used up to its first error, as SVG renderers draw it.
         if (!parsePathData(dAttr ? dAttr : "", ctm, subs, perr))
-            fail("d offset " + std::to_string(perr.offset) + ": " + perr.what);
+            warnings.push_back({node, -1, "d offset " + std::to_string(perr.offset) + ": " + perr.what +
+                                              "; the path is drawn up to there"});
     } else {
         std::string d;
-        const char* attr;
-        if (!shapePathData(src, node, name, d, attr)) return false;
-        if (!parsePathData(d, ctm, subs, perr)) {
-            // Only the points list can be malformed; its offsets are those of d after "M ".
-            size_t off = perr.offset >= 2 ? perr.offset - 2 : 0;
-            fail(std::string(attr) + " offset " + std::to_string(off) + ": " + perr.what);
-        }
+        if (!shapePathData(src, node, name, d, warnings)) return false;
+        if (!parsePathData(d, ctm, subs, perr)) fail("path data of the shape: " + perr.what);  // made here: never
     }
     if (subs.empty()) return false;
     for (const SubPath& sp : subs) {
@@ -144,11 +179,19 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
     for (auto& sp : subs)
         for (auto& seg : sp.segments) seg.corner = guessCorner(seg);
     if (nodetypes && *nodetypes) applyNodeTypes(nodetypes, subs);
-    if (openEnds && *openEnds && !applyOpenEnds(openEnds, subs))
-        fail(std::string("ambrel:open-ends \"") + openEnds + "\" is not understood");
+    // The host's own attributes: one it cannot read counts as not given
+    // (tried on a copy: a malformed one may fail half way).
+    auto apply = [&](const char* attr, const char* text, auto&& fn) {
+        std::vector<SubPath> tried = subs;
+        if (fn(tried)) subs = std::move(tried);
+        else warnings.push_back({node, -1, std::string(attr) + " \"" + text + "\" is not understood; it counts as not given"});
+    };
+    if (openEnds && *openEnds)
+        apply("ambrel:open-ends", openEnds, [&](std::vector<SubPath>& s) { return applyOpenEnds(openEnds, s); });
     // Path data only: a shape's geometry is its own attributes.
-    if (exactPoints && *exactPoints && !shape && !applyExactPoints(exactPoints, dAttr ? dAttr : "", subs))
-        fail(std::string("ambrel:exact-points \"") + exactPoints + "\" is not understood");
+    if (exactPoints && *exactPoints && !shape)
+        apply("ambrel:exact-points", exactPoints,
+              [&](std::vector<SubPath>& s) { return applyExactPoints(exactPoints, dAttr ? dAttr : "", s); });
     return true;
 }
 
@@ -291,8 +334,10 @@ void ReadAhead::aheadOf(size_t r, Run& run) {
         g.decoded = true;
         plan(k, at, ctm, cascade, run, g);
         try {
+            g.firstWarning = static_cast<uint32_t>(run.warnings.size());
             g.draws = elementSubpaths(src_, k.node, localName(k.node.name()), at.d, at.nodetypes, at.openEnds,
-                                      at.exactPoints, ctm, subs);
+                                      at.exactPoints, ctm, subs, run.warnings);
+            g.warningCount = static_cast<uint32_t>(run.warnings.size()) - g.firstWarning;
             g.first = static_cast<uint32_t>(run.subs.size());
             g.count = static_cast<uint32_t>(subs.size());
             for (const SubPath& sp : subs) {

@@ -22,11 +22,13 @@ namespace amb::host::svg {
 
 // The subpaths of a path or basic shape in document points, the way the
 // reader makes its art: the reader builds from them and the writer checks
-// art against them. False when the element draws nothing; malformed data
-// throws SvgError.
+// art against them. False when the element draws nothing. Data with an
+// error is used up to it, an attribute it cannot read counts as not given,
+// each with a warning added to `warnings`; geometry beyond what the document
+// can hold throws SvgError.
 bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view name, const char* dAttr,
                      const char* nodetypes, const char* openEnds, const char* exactPoints, const Affine& ctm,
-                     std::vector<SubPath>& subs);
+                     std::vector<SubPath>& subs, std::vector<ReadWarning>& warnings);
 
 // Work on single elements that needs nothing from the rest of the file,
 // done before the walk that builds the document, on several threads for
@@ -57,6 +59,7 @@ public:
         bool draws = false;
         uint32_t first = 0, count = 0;  // its subpaths in its run's
         uint32_t error = 0;  // its run's errors index + 1; 0: none
+        uint32_t firstWarning = 0, warningCount = 0;  // its run's warnings
         Affine own;  // its transform
         // Planned: the walk would give it these (no paint refers to a paint
         // server, and its transform and style are read without error).
@@ -84,6 +87,7 @@ public:
         std::vector<uint64_t> prints;
         std::vector<PathStyle> styles;  // each differs from the one before
         std::vector<std::exception_ptr> errors;  // of its drafts' geometry
+        std::vector<ReadWarning> warnings;       // of its drafts' geometry, in order
         std::exception_ptr repeated;  // its first repeated attribute
         std::atomic<bool> done{false};
     };

@@ -7,10 +7,10 @@
 // the style attribute; an !important declaration over any that is not, the
 // style attribute's over the sheets'. The element's own color is resolved
 // before its paints (currentColor). "inherit" keeps what is inherited; CSS
-// comments in a style attribute are passed over. Refuses a paint, stroke width or
-// dash list it cannot read, with an error naming the element (or, quiet,
-// throws Unread for the helpers reading ahead, which leave the element to the
-// walk). Used by the geometry read ahead (reader_geometry.cpp) and by the
+// comments in a style attribute are passed over. A paint, stroke width or dash
+// list it cannot read counts as not given, with a warning naming the element
+// (or, quiet, throws Unread for the helpers reading ahead, which leave the
+// element to the walk). Used by the geometry read ahead (reader_geometry.cpp) and by the
 // document build (reader_build.cpp); the writer reads paints and extras back
 // with readPaint and extrasText.
 #include "host/svg/reader_style.h"
@@ -103,7 +103,8 @@ void StyleResolver::resolvePaint(pugi::xml_node node, const char* exact, std::st
                           const Inherited& inh, bool quiet) const {
     if (value == "inherit") return;
     InhPaint p;
-    if (!readPaint(value, p)) refuse(node, quiet, [&] { return "paint \"" + std::string(value) + "\" is not understood"; });
+    if (!readPaint(value, p))
+        return invalid(node, quiet, [&] { return "paint \"" + std::string(value) + "\" is not understood"; });
     if (p.type == Paint::Type::CurrentColor) {
         p.type = Paint::Type::Color;
         p.color = inh.currentColor;
@@ -377,7 +378,7 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
         } else if (name == "stroke-width") {
             double w;
             if (!parseLength(value, w, 1, &src_.viewport) || w < 0)
-                refuse(node, quiet, [&] { return "stroke-width \"" + std::string(value) + "\" is not a length"; });
+                return invalid(node, quiet, [&] { return "stroke-width \"" + std::string(value) + "\" is not a length"; });
             inh.strokeWidth = w;
         } else if (name == "color") {
             Paint p;
@@ -398,7 +399,7 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
                     double v;
                     if (!parseLength(std::string_view(item, static_cast<size_t>(p - item)), v, src_.userDiagonal,
                                      &src_.viewport))
-                        refuse(node, quiet, [&] {
+                        return invalid(node, quiet, [&] {
                             return "stroke-dasharray \"" + std::string(value) + "\" is not a list of lengths";
                         });
                     if (count < 6) dash[count++] = v;

@@ -193,8 +193,8 @@ class StyleResolver {
 public:
     StyleResolver(SvgSource& src, const PaintServers& servers) : src_(src), servers_(servers) {}
 
-    // Quiet: a value the reader refuses throws Unread instead of an error
-    // naming its place (which takes a pass over the file to make).
+    // Quiet: a value the reader cannot read throws Unread instead of adding
+    // a warning (which only the walk adds, in file order).
     struct Unread {};
     void applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden,
                     bool quiet = false) const;
@@ -203,10 +203,11 @@ public:
 private:
     void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
                       const Inherited& inh, bool quiet) const;
+    // A value it cannot read counts as not given, with a warning.
     template <class What>
-    [[noreturn]] void refuse(pugi::xml_node node, bool quiet, What&& what) const {
+    void invalid(pugi::xml_node node, bool quiet, What&& what) const {
         if (quiet) throw Unread{};
-        throw SvgError(src_.where(node) + ": " + what());
+        src_.warn(node, what() + "; it counts as not given");
     }
     Color paintColor(const InhPaint& p) const;
 

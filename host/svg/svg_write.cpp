@@ -415,9 +415,10 @@ bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) cons
     if (info.kind == Kind::Group || info.kind == Kind::Text) return false;
     const Affine ctm = src_->matrices[info.own] * src_->matrices[info.parentCtm];
     pugi::xml_node node = info.node;
+    std::vector<ReadWarning> ignored;  // told when the file was read
     return elementSubpaths(*src_, node, localName(node.name()), node.attribute("d").value(),
                            node.attribute("sodipodi:nodetypes").value(), node.attribute("ambrel:open-ends").value(),
-                           node.attribute("ambrel:exact-points").value(), ctm, subs);
+                           node.attribute("ambrel:exact-points").value(), ctm, subs, ignored);
 }
 
 // Whether art (a path, or a compound's members) has the geometry its element

@@ -124,7 +124,7 @@ TEST(AmbrelCli, CancelWritesTheDocumentUnchanged) {
 
 TEST(AmbrelCli, BadInputFailsWithOneLineAndWritesNothing) {
     std::string in = write("art.svg", kArt);
-    std::string bad = write("bad.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 Q\"/></svg>");
+    std::string bad = write("bad.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"Q 1 2\"/></svg>");
     std::string notSvg = write("note.svg", "<note/>");
     struct Case {
         std::string args, expect;

@@ -42,8 +42,9 @@ TEST(FuzzRegressions, WrittenFilesReadBackAsTheSameDocument) {
         {"<svg><g transform=\"matrix(1 0 0 1e80 0 0)\"><path d=\"M0 0H1\"/></g></svg>", "stroke-width",
          "stroke width out of range"},
         // An unclosed quote in a url paint was read as a reference and
-        // written into a style attribute, where the ';' ends it.
-        {"<svg><rect width=\"3\" height=\"3\" fill=\"url(';)\"/></svg>", "paint", "is not understood"},
+        // written into a style attribute, where the ';' ends it. (Now a
+        // paint not understood counts as not given.)
+        {"<svg><rect width=\"3\" height=\"3\" fill=\"url(';)\"/></svg>", "paint"},
     };
     for (const Found& f : found) {
         SCOPED_TRACE(f.input);

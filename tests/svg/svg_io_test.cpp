@@ -499,9 +499,12 @@ TEST(SvgWrite, OpenPathEndHandlesSurvive) {
     const auto& segs = stale.doc->findById("o")->segments();
     EXPECT_EQ(segs.front().in.h, segs.front().p.h);
     EXPECT_EQ(segs.back().out.h, segs.back().p.h);
-    EXPECT_THROW(load(page("<path id=\"o\" d=\"M 1 1 L 2 2\" ambrel:open-ends=\"0 1 x\"/>",
-                           " xmlns:ambrel=\"urn:ambrel\"")),
-                 svg::SvgError);
+    // One that cannot be read counts as not given, with a warning.
+    Loaded bad = load(page("<path id=\"o\" d=\"M 1 1 L 2 2\" ambrel:open-ends=\"0 1 x\"/>",
+                           " xmlns:ambrel=\"urn:ambrel\""));
+    ASSERT_EQ(svg::warningCount(*bad.src), 1u);
+    EXPECT_NE(svg::readWarnings(*bad.src)[0].find("<path id=\"o\">: ambrel:open-ends \"0 1 x\" is not understood"),
+              std::string::npos);
 }
 
 // An id names the first element that has it: gradients repeating an id (as a
@@ -558,7 +561,10 @@ TEST(SvgWrite, PointsPathDataCannotHoldExactlySurvive) {
     EXPECT_EQ(again.doc->findById("p")->segments()[0].p.h, 0.0f);
     std::string bad = out;
     bad.insert(out.find('"', at + 21), ";0 0 q 1 2");
-    EXPECT_THROW(load(bad), svg::SvgError);
+    Loaded unread = load(bad);
+    ASSERT_EQ(svg::warningCount(*unread.src), 1u);
+    EXPECT_NE(svg::readWarnings(*unread.src)[0].find("ambrel:exact-points"), std::string::npos);
+    EXPECT_NE(unread.doc->findById("p")->segments()[0].p.h, 1.2345e-7f);  // as the path data gives it
 }
 
 // Art made after reading never takes an id of content the file keeps.
@@ -684,23 +690,20 @@ TEST(SvgRead, BadInputNamesTheFileAndPlace) {
         std::string text;
         std::string expect;
     };
-    const Case cases[] = {
+    // Refused: unreadable XML, not SVG, geometry beyond what the document
+    // holds, and errors that leave nothing to edit.
+    const Case refused[] = {
         {"<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0\"></svg>", "test.svg:1:"},
         {"<html/>", "not an SVG file"},
-        {page("\n<path id=\"p\" d=\"M0 0 X 1\"/>"), "test.svg:2:1: <path id=\"p\">: d offset 5: unknown path command 'X'"},
-        {page("<path d=\"M0 0 L1e999 0\"/>"), "d offset 6: number is not finite"},
-        {page("<path d=\"M0 0 L1\"/>"), "missing number"},
-        {page("<path d=\"L0 0\"/>"), "must start with a moveto"},
-        {page("<path d=\"M0 0 A1 1 0 2 1 5 5\"/>"), "arc flag"},
         {page("<path d=\"M0 0 L1e39 0\"/>"), "out of range"},
         {page("<g transform=\"translate(0 3e12)\"><path d=\"M0 0 L1 0\"/></g>"), "coordinates out of range"},
-        {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\""},
-        {page("<polygon points=\"0,0 1,x\"/>"), "points offset"},
-        {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\""},
-        {page("<path d=\"M0 0\" fill=\"url(#g) 10,10;stroke:red\"/>"), "paint \"url(#g) 10,10;stroke:red\""},
         {page("<g><text id=\"a\" x=\"1\" id=\"b\">t</text></g>"), "<text id=\"a\">: malformed XML: attribute id appears twice"},
+        {page("\n<path id=\"p\" d=\"X 1\"/>"),
+         "test.svg:2:1: <path id=\"p\">: d offset 0: unknown path command 'X'; the path is drawn up to there; "
+         "nothing is left to edit"},
+        {page("<polygon points=\"x\"/>"), "points offset 0: expected a number, found 'x'"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : refused) {
         SCOPED_TRACE(c.text);
         Document doc;
         try {
@@ -712,6 +715,35 @@ TEST(SvgRead, BadInputNamesTheFileAndPlace) {
             EXPECT_EQ(msg.find('\n'), std::string::npos);
             EXPECT_EQ(msg.rfind("test.svg", 0), 0u) << msg;
         }
+    }
+    // Read as SVG's error rules say, with one warning each.
+    const Case recovered[] = {
+        {page("\n<path id=\"p\" d=\"M0 0 X 1\"/>"), "test.svg:2:1: <path id=\"p\">: d offset 5: unknown path command 'X'"},
+        {page("<path d=\"M0 0 L1e999 0\"/>"), "d offset 6: number is not finite"},
+        {page("<path d=\"M0 0 L1\"/>"), "missing number"},
+        {page("<path d=\"M0 0 L1 1\"/><path d=\"L0 0\"/>"), "must start with a moveto"},
+        {page("<path d=\"M0 0 A1 1 0 2 1 5 5\"/>"), "arc flag"},
+        {page("<g transform=\"spin(3)\"/>"), "transform \"spin(3)\" is not understood; it counts as not given"},
+        {page("<polygon points=\"0,0 1,x\"/>"), "points offset 6: expected a number, found 'x'; the points before it are used"},
+        {page("<polyline points=\"0,0 1,1 2\"/>"), "points: an odd number of coordinates; the last is left out"},
+        {page("<path d=\"M0 0\" fill=\"#12\"/>"), "paint \"#12\" is not understood; it counts as not given"},
+        {page("<path d=\"M0 0\" fill=\"url(#g) 10,10;stroke:red\"/>"), "paint \"url(#g) 10,10;stroke:red\""},
+        {page("<rect width=\"ten\" height=\"5\"/><rect width=\"5\" height=\"5\"/>"),
+         "<rect>: width \"ten\" is not a length; it counts as not given"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-4\" viewBox=\"0 0 1\"><path d=\"M0 0 L1 1\"/></svg>",
+         "test.svg:1:1: <svg>: viewBox \"0 0 1\" is not four numbers with a positive size; it counts as not given"},
+    };
+    for (const Case& c : recovered) {
+        SCOPED_TRACE(c.text);
+        Document doc;
+        auto src = svg::readSvgText(c.text, "test.svg", doc);
+        ASSERT_GE(svg::warningCount(*src), 1u);
+        const std::string first = svg::readWarnings(*src)[0];
+        EXPECT_NE(first.find(c.expect), std::string::npos) << first;
+        EXPECT_EQ(first.rfind("test.svg:", 0), 0u) << first;
+        bool art = false;
+        doc.forEachArt([&](Art&) { return !(art = true); });
+        EXPECT_TRUE(art);
     }
     Document doc;
     EXPECT_THROW(svg::readSvgFile("/nonexistent/x.svg", doc), svg::SvgError);
@@ -826,50 +858,70 @@ TEST(SvgRead, ThreadsReadTheSameDocument) {
               std::string::npos);
 }
 
-TEST(SvgRead, ThreadsReportTheFirstErrorInTheFile) {
+TEST(SvgRead, ThreadsTellTheSameWarningsInFileOrder) {
     auto replace = [](std::string text, const std::string& what, const std::string& with) {
         size_t at = text.find(what);
         EXPECT_NE(at, std::string::npos) << what;
         return text.replace(at, what.size(), with);
     };
     const std::string good = manyElements();
+    // A repeated attribute anywhere comes before what the walk finds, and
+    // refuses the file.
+    const std::string repeated = replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"),
+                                         "id=\"p1-350\"", "id=\"p1-350\" id=\"again\"");
+    for (unsigned threads : {1u, 4u}) {
+        Document doc;
+        try {
+            svg::readSvgText(repeated, "many.svg", doc, {threads});
+            ADD_FAILURE() << "no error";
+        } catch (const svg::SvgError& e) {
+            EXPECT_NE(std::string(e.what()).find("<path id=\"p1-350\">: malformed XML: attribute id appears twice"),
+                      std::string::npos) << e.what();
+        }
+    }
+    // What the reader recovers from: every warning in file order, found
+    // ahead or by the walk, the same for any number of threads.
     struct Case {
         std::string text;
-        std::string expect;
+        std::vector<std::string> expect;
     };
-    const Case cases[] = {
-        // A repeated attribute anywhere comes before what the walk finds.
-        {replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"),
-                 "id=\"p1-350\"", "id=\"p1-350\" id=\"again\""),
-         "<path id=\"p1-350\">: malformed XML: attribute id appears twice"},
-        {replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"),
-                 "id=\"p1-350\" d=\"m1", "id=\"p1-350\" d=\"m1 L"),
-         "<path id=\"p0-100\">: d offset 3: expected a number for 'm', found 'x'"},
-        {replace(good, "id=\"p1-399\" d=\"m1 2", "id=\"p1-399\" d=\"m1e999 2"),
-         "<path id=\"p1-399\">: d offset 1: number is not finite"},
-        // Styles that cannot be read, on a group and on a path late in the file.
-        {replace(good, "id=\"g1-390\"", "id=\"g1-390\" fill=\"nonsense\""),
-         "<g id=\"g1-390\">: paint \"nonsense\" is not understood"},
-        {replace(good, "id=\"p1-391\"", "id=\"p1-391\" stroke-dasharray=\"wide\""),
-         "<path id=\"p1-391\">: stroke-dasharray \"wide\" is not a list of numbers"},
-    };
-    // Twenty thousand broken paths: only the first error is looked for (the
-    // text of each would take a pass over the file up to it).
+    // Twenty thousand broken paths: only the first few are kept whole (the
+    // text of each takes a pass over the file up to it), all are counted.
     std::string broken;
     for (int i = 0; i < 20000; ++i) broken += "<path id=\"b" + std::to_string(i) + "\" d=\"M0 0 L1 x\"/>";
-    const Case more[] = {{page("<g>" + broken + "</g>"), "<path id=\"b0\">: d offset 8"}};
-    for (const auto& list : {std::span<const Case>(cases), std::span<const Case>(more)})
-    for (const Case& c : list)
-        for (unsigned threads : {1u, 4u}) {
-            SCOPED_TRACE(testing::Message() << c.expect << ", threads " << threads);
-            Document doc;
-            try {
-                svg::readSvgText(c.text, "many.svg", doc, {threads});
-                ADD_FAILURE() << "no error";
-            } catch (const svg::SvgError& e) {
-                EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
-            }
+    const Case cases[] = {
+        {replace(replace(good, "id=\"p0-100\" d=\"m1", "id=\"p0-100\" d=\"m1 x"), "id=\"p1-350\" d=\"m1",
+                 "id=\"p1-350\" d=\"m1 L"),
+         {"<path id=\"p0-100\">: d offset 3: expected a number for 'm', found 'x'",
+          "<path id=\"p1-350\">: d offset 3: expected a number for 'm', found 'L'"}},
+        {replace(good, "id=\"p1-399\" d=\"m1 2", "id=\"p1-399\" d=\"m1e999 2"),
+         {"<path id=\"p1-399\">: d offset 1: number is not finite"}},
+        // Styles that cannot be read, on a group and on a path late in the file.
+        {replace(replace(good, "id=\"g1-390\"", "id=\"g1-390\" fill=\"nonsense\""), "id=\"p1-391\"",
+                 "id=\"p1-391\" stroke-dasharray=\"wide\""),
+         {"<g id=\"g1-390\">: paint \"nonsense\" is not understood",
+          "<path id=\"p1-391\">: stroke-dasharray \"wide\" is not a list of numbers"}},
+        {page("<g>" + broken + "</g>"), {"<path id=\"b0\">: d offset 8", "<path id=\"b1\">: d offset 8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect[0]);
+        Document docs[2];
+        std::vector<std::string> told[2];
+        size_t counts[2];
+        for (int t = 0; t < 2; ++t) {
+            auto src = svg::readSvgText(c.text, "many.svg", docs[t], {t ? 4u : 1u});
+            told[t] = svg::readWarnings(*src);
+            counts[t] = svg::warningCount(*src);
         }
+        EXPECT_EQ(told[0], told[1]);
+        EXPECT_EQ(counts[0], counts[1]);
+        EXPECT_EQ(counts[0], &c == &cases[3] ? 20000u : c.expect.size());
+        EXPECT_EQ(told[0].size(), std::min<size_t>(counts[0], svg::kKeptWarnings));
+        for (size_t i = 0; i < c.expect.size() && i < told[0].size(); ++i)
+            EXPECT_NE(told[0][i].find(c.expect[i]), std::string::npos) << told[0][i];
+        std::string why;
+        EXPECT_TRUE(docs[0].equals(docs[1], false, &why)) << why;
+    }
 }
 
 TEST(SvgWrite, AtomicWriteLeavesNoPartialFile) {
