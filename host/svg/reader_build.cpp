@@ -150,6 +150,12 @@ private:
     void takeWarnings(std::vector<ReadWarning>& from, size_t first, size_t count) {
         for (size_t i = first; i < first + count; ++i) src_.warn(from[i].node, std::move(from[i].what));
     }
+    // The id an element without one was given, for the writer to leave out.
+    static void noteGivenId(NodeInfo& info, const char* fileId, const Art* art) {
+        if (*fileId || art->id().size() >= sizeof info.shortId) return;
+        std::memcpy(info.shortId, art->id().c_str(), art->id().size() + 1);
+        info.idGiven = true;
+    }
     // An element without an id gets one no later element claims.
     void assignId(Art* art, const char* given) {
         if (*given) return;  // given when the art was made (kept fresh when the file repeats it)
@@ -429,6 +435,7 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
     }
     if (p.userAttr) doc_.setUserAttr(art, kArtHidden | kArtLocked, p.userAttr);
     info.userAttr = p.userAttr;
+    if (p.idLength == 0) noteGivenId(info, "", art);
     setInfo(art, info);
     return art;
 }
@@ -510,6 +517,7 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
         fail(node, "text placement or size out of range");
 
     NodeInfo& ti = infoFor(art);
+    noteGivenId(ti, at.id, art);
     ti.node = node;
     ti.kind = Kind::Text;
     ti.parentCtm = f.ctmIndex;
@@ -673,6 +681,7 @@ void Reader::walk() {
             const uint8_t userAttr = at.userAttr(hidden);
             if (userAttr) doc_.setUserAttr(g, kArtHidden | kArtLocked, userAttr);
             NodeInfo& gi = infoFor(g);
+            noteGivenId(gi, at.id, g);
             gi.userAttr = userAttr;
             gi.node = c;
             gi.kind = Kind::Group;

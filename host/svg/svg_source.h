@@ -103,7 +103,18 @@ struct NodeInfo {
     const char* memberIdsText = nullptr;
     const char* raw = nullptr;
     uint32_t rawLength = 0;
+    // An element without an id: the id the reader gave its art is in shortId
+    // (the writer adds none while the art keeps it). 0: it had one, or the
+    // given one is too long to keep here.
+    bool idGiven = false;
 };
+
+// Whether the art's id is the one its element was read with (none written
+// for an element that had none, while the art keeps the id it was given).
+inline bool idAsRead(const NodeInfo& info, std::string_view fileId, const std::string& id) {
+    if (id == fileId) return true;
+    return fileId.empty() && info.idGiven && id == info.shortId;
+}
 
 // A path made from an element and the version of its geometry then: while
 // the version is the same, so is the geometry. The fingerprint of that

@@ -131,7 +131,7 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     if (!art.text()) return;
     const NodeInfo* info = this->info(art);
     if (info && info->kind != Kind::Text) info = nullptr;
-    const bool idSame = info && art.id() == info->node.attribute("id").value();
+    const bool idSame = info && idAsRead(*info, info->node.attribute("id").value(), art.id());
     if (info && idSame) {
         const SvgSource::TextRead& read = src_->texts[info->text];
         if (src_->matrices[info->parentCtm] == parentCtm && *art.text() == read.chars &&
@@ -291,7 +291,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         !info->idText ? std::string_view(info->node.attribute("id").value())
         : info->idLength < sizeof info->shortId ? std::string_view(info->shortId, info->idLength)
                                                 : std::string_view(info->idText, info->idLength);
-    bool idSame = id == idRead;
+    bool idSame = idAsRead(*info, idRead, id);
     std::string members = memberIds(art);
     bool membersSame =
         members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());
@@ -508,7 +508,7 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container, 
             if (info) {
                 tag = info->node.name();
                 childCtm = src_->matrices[info->own] * f.ctm;
-                if (a->id() != info->node.attribute("id").value()) {
+                if (!idAsRead(*info, info->node.attribute("id").value(), a->id())) {
                     add.push_back({"id", a->id()});
                     ids().insert(a->id());
                 }
