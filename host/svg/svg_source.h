@@ -180,6 +180,7 @@ public:
     ~ParseBuffer();
     // Room for n bytes and a terminator.
     char* allocate(size_t n);
+    const char* data() const { return map_ ? static_cast<const char*>(map_) : small_.get(); }
 
 private:
     std::unique_ptr<char[]> small_;
@@ -324,6 +325,20 @@ public:
             }
         }
         return {};
+    }
+
+    // An attribute's value as it stands in the text parsed, between its
+    // quotes (pugixml parses in place: the value starts where it stood);
+    // empty when that cannot be found.
+    std::string_view rawValue(pugi::xml_attribute a) const {
+        const char* v = a.value();
+        const char* base = parsed.data();
+        if (!base || v < base || v >= base + text.size()) return {};
+        const size_t off = static_cast<size_t>(v - base);
+        if (off == 0 || (text[off - 1] != '"' && text[off - 1] != '\'')) return {};
+        const size_t end = text.find(text[off - 1], off);
+        if (end == std::string::npos) return {};
+        return std::string_view(text).substr(off, end - off);
     }
 
     // "file:line:col: <name id=\"...\">" for error messages (a pass over the text up to the node).

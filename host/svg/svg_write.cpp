@@ -169,7 +169,7 @@ void Writer::startElement(pugi::xml_node node, const char* tag, const std::vecto
             bool skip = false;
             for (const auto& dn : drop) skip = skip || n == dn;
             for (const auto& ad : add) skip = skip || n == ad.name;
-            if (!skip) attr(n, a.value());
+            if (!skip) attrAsRead(a);
         }
     for (const auto& ad : add) {
         attr(ad.name, ad.value);
@@ -184,8 +184,7 @@ void Writer::children(pugi::xml_node node, const char* tag, int depth) {
         for (pugi::xml_node c : node.children()) {
             if (!any) out_ += '>';
             any = true;
-            StringWriter w(&out_);
-            c.print(w, "", pugi::format_raw);
+            print(c);
         }
     (void)depth;
     if (!any) out_ += "/>";

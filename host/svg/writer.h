@@ -92,13 +92,67 @@ private:
         appendEscaped(out_, value);
         out_ += '"';
     }
+    // An attribute the host did not change: newlines and tabs that stood
+    // in the file as they are stay so (escaped, they would read the same
+    // but no longer look it); those the file wrote as references stay
+    // references.
+    void attrAsRead(pugi::xml_attribute a) {
+        const std::string_view v = a.value();
+        if (v.find_first_of("\n\r\t") == std::string_view::npos || !src_ || src_->rawValue(a) != v)
+            return attr(a.name(), v);
+        out_ += ' ';
+        out_ += a.name();
+        out_ += "=\"";
+        for (char c : v) {
+            if (c == '\n' || c == '\r' || c == '\t') out_ += c;
+            else appendEscaped(out_, std::string_view(&c, 1));
+        }
+        out_ += '"';
+    }
     bool keptAfter(const Art& a) const {
         const NodeInfo* i = info(a);
         return i && i->keptAfter;
     }
+    // A node and its subtree as pugixml prints them, but for attribute
+    // values, written as read (attrAsRead). Without recursion: kept content
+    // may nest deeper than the stack would hold.
     void print(pugi::xml_node node) {
         StringWriter w(&out_);
-        node.print(w, "", pugi::format_raw);
+        struct Open {
+            pugi::xml_node node, next;
+        };
+        std::vector<Open> open;
+        pugi::xml_node n = node;
+        for (;;) {
+            if (n.type() != pugi::node_element) {
+                n.print(w, "", pugi::format_raw);
+            } else {
+                out_ += '<';
+                out_ += n.name();
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) attrAsRead(a);
+                if (pugi::xml_node c = n.first_child()) {
+                    out_ += '>';
+                    open.push_back({n, c});
+                } else {
+                    out_ += "/>";
+                }
+            }
+            // The next node to print: a child, else the next sibling of the
+            // nearest open element with one left.
+            for (;;) {
+                if (open.empty()) return;
+                Open& o = open.back();
+                if (o.next) {
+                    n = o.next;
+                    o.next = o.next.next_sibling();
+                    break;
+                }
+                out_ += "</";
+                out_ += o.node.name();
+                out_ += '>';
+                open.pop_back();
+            }
+        }
     }
     // A kept node, once.
     void raw(uint32_t kept, int depth) {
