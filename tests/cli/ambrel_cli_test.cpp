@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <filesystem>
@@ -645,4 +646,130 @@ TEST(AmbrelCli, ProgressLineOnATerminalOnly) {
     CliRun r = ambrel("apply swellix " + in + " -o " + out + " --set repeats=20 --repeat 6");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// Files as other programs write them, each through a run of Kinkwell that
+// changes nothing (every handle at 100 %): the result draws as the original
+// does, reads back as the same document, and keeps what writing back must.
+TEST(AmbrelCli, OtherProgramsFilesSurviveANoOpRun) {
+    const std::string open = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"100\">";
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::vector<std::string> warnings;  // on stderr, in order
+        std::vector<std::string> kept;      // in the written file, in this order
+        std::vector<std::string> never;     // not in it
+    };
+    const Case cases[] = {
+        {"entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [\n"
+         "<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n<!ENTITY st \"#00a000\">\n"
+         "<!ENTITY Rect \"<rect x='10' y='10' width='40' height='30' fill='&st;'/>\">\n]>\n"
+         "<svg xmlns=\"&ns_svg;\" width=\"120\" height=\"100\">&Rect;"
+         "<path d=\"M60 60 C70 40 90 40 100 60\" stroke=\"&st;\" stroke-width=\"4\" fill=\"none\"/></svg>",
+         {},
+         {"xmlns=\"http://www.w3.org/2000/svg\"", "fill='#00a000'"},
+         {"&amp;", "&Rect;"}},
+        {"units",
+         open + "<rect x=\"1rem\" y=\"2vh\" width=\"40Q\" height=\"3ch\" fill=\"#c00\"/>"
+                "<path d=\"M10 80 H110\" stroke=\"#000\" stroke-width=\"0.5rem\" stroke-dasharray=\"10% 1vw\"/></svg>",
+         {},
+         {"stroke-dasharray=\"10% 1vw\""},
+         {}},
+        {"recovered",
+         open + "\n<g fill=\"#0000ff\">\n<path id=\"half\" d=\"M10 10 L50 10 L50 40 Lx 3\"/>\n"
+                "<polygon points=\"60,10 100,10 100,40 70\"/>\n<rect x=\"10\" y=\"50\" width=\"30\" height=\"30\" "
+                "fill=\"nonsense\" transform=\"spin(4)\"/>\n<rect x=\"60\" y=\"50\" width=\"wide\" height=\"5\"/>\n"
+                "<circle cx=\"90\" cy=\"80\" r=\"10\" stroke=\"#000\" stroke-width=\"thick\"/></g></svg>",
+         {"in.svg:3:1: <path id=\"half\">: d offset 22: expected a number for 'L', found 'x'; the path is drawn up to there",
+          "in.svg:4:1: <polygon>: points: an odd number of coordinates; the last is left out",
+          "in.svg:5:1: <rect>: transform \"spin(4)\" is not understood; it counts as not given",
+          "in.svg:5:1: <rect>: paint \"nonsense\" is not understood; it counts as not given",
+          "in.svg:6:1: <rect>: width \"wide\" is not a length; it counts as not given",
+          "1 more warning in the same file"},
+         {"d=\"M10 10 L50 10 L50 40 Lx 3\"", "fill=\"nonsense\""},
+         {}},
+        {"written-back",
+         open + "<title>T</title><desc>D</desc><rect width=\"0\" height=\"5\"/><path d=\"\"/>"
+                "<defs><filter id=\"f\"><feColorMatrix values=\"0 0 1 0 0\n0 1 0 0 0\n1 0 0 0 0\n0 0 0 1 0\"/></filter></defs>"
+                "<circle cx=\"30\" cy=\"30\" r=\"20\" fill=\"#f00\" filter=\"url(#f)\"/>"
+                "<path d=\"M60 60\n L100 60\n L100 90 Z\" fill=\"#080\" data-note=\"two&#10;lines\"/>"
+                "<g><title>G</title><rect x=\"70\" y=\"10\" width=\"30\" height=\"0\"/><ellipse cx=\"80\" cy=\"20\" rx=\"15\" ry=\"8\"/></g></svg>",
+         {},
+         {"<title>T</title>", "<desc>D</desc>", "<rect width=\"0\" height=\"5\"/>", "<path d=\"\"/>",
+          "values=\"0 0 1 0 0\n0 1 0 0 0\n", "d=\"M60 60\n L100 60\n L100 90 Z\"", "data-note=\"two&#10;lines\"",
+          "<title>G</title>", "<rect x=\"70\" y=\"10\" width=\"30\" height=\"0\"/>", "<ellipse"},
+         {" id=\"art", "&#10;0 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = write("in.svg", c.svg);
+        const fs::path out = tmpDir() / (std::string(c.name) + ".svg");
+        CliRun r = ambrel("apply kinkwell " + in + " -o " + out.string() +
+                          " --set in-h=100 --set in-v=100 --set out-h=100 --set out-v=100");
+        ASSERT_EQ(r.code, 0) << r.err;
+        // Warnings: one line each, in file order.
+        size_t at = 0;
+        for (const std::string& w : c.warnings) {
+            const size_t found = r.err.find(w, at);
+            EXPECT_NE(found, std::string::npos) << w << "\n" << r.err;
+            if (found != std::string::npos) at = found;
+        }
+        if (c.warnings.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        const std::string written = readText(out);
+        size_t from = 0;
+        for (const std::string& k : c.kept) {
+            const size_t found = written.find(k, from);
+            EXPECT_NE(found, std::string::npos) << k << "\n" << written;
+            if (found != std::string::npos) from = found + k.size();
+        }
+        for (const std::string& n : c.never) EXPECT_EQ(written.find(n), std::string::npos) << n << "\n" << written;
+        // Drawn alike, pixel by pixel.
+        const test::PngPixels a = test::decodePng(test::librsvgPng(c.svg, 240)),
+                              b = test::decodePng(test::librsvgPng(written, 240));
+        ASSERT_TRUE(a.data && b.data);
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        int painted = 0, off = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const auto p = a.rgb(x, y), q = b.rgb(x, y);
+                painted += p != std::array<int, 3>{255, 255, 255};
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(p[k] - q[k]) > 8) {
+                        ++off;
+                        break;
+                    }
+            }
+        EXPECT_GT(painted, 200);
+        EXPECT_EQ(off, 0);
+        // Read back: the same document.
+        Document before, after;
+        auto s1 = svg::readSvgFile(in, before);
+        auto s2 = svg::readSvgFile(out.string(), after);
+        std::string why;
+        EXPECT_TRUE(before.equals(after, false, &why)) << why << "\n" << written;
+    }
+}
+
+// A file whose entities would expand without end is refused before it can
+// take the memory, in one line, and nothing is written.
+TEST(AmbrelCli, RunawayEntitiesAreRefused) {
+    std::string t = "<!DOCTYPE svg [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        t += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) t += "&l" + std::to_string(i - 1) + ";";
+        t += "\">";
+    }
+    t += "]>\n<svg xmlns=\"http://www.w3.org/2000/svg\">\n<desc>&l9;</desc><rect width=\"9\" height=\"9\"/></svg>";
+    const std::string in = write("laughs.svg", t);
+    const fs::path out = tmpDir() / "never.svg";
+    CliRun r = ambrel("apply kinkwell " + in + " -o " + out.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("laughs.svg:3:7: entity &l9; expands past 32 MB (entities within entities): the file is refused"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(out));
 }
