@@ -59,7 +59,7 @@ std::string SvgSource::place(ptrdiff_t offset) const {
                                    [](size_t o, const TextPiece& p) { return o < p.parsed; });
         // An expansion to nothing shares its place with the text after it: the reference counts.
         --it;
-        while (it != pieces.begin() && std::prev(it)->parsed == it->parsed) --it;
+        while (it != pieces.begin() && std::prev(it)->parsed == it->parsed && off == it->parsed) --it;
         const TextPiece& p = *it;
         off = p.file + (p.copied ? off - p.parsed : 0);
         in = &fileText;

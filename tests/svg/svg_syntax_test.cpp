@@ -99,9 +99,11 @@ TEST(SvgEntities, InternalEntitiesExpandInContentAndAttributes) {
 TEST(SvgEntities, ExternalNeverReadUndeclaredAndRunawayRefused) {
     // An external entity is left out, with a warning at its reference.
     Loaded l = load("<!DOCTYPE svg [<!ENTITY ext SYSTEM \"/etc/passwd\">]>\n" + std::string(kSvgOpen) +
-                    "\n  <desc>&ext;</desc><rect width=\"5\" height=\"5\"/></svg>");
-    ASSERT_EQ(svg::warningCount(*l.src), 1u);
+                    "\n  <desc>&ext;</desc><rect width=\"5\" height=\"5\"/>\n   <path d=\"M0 0 L1 1 X\"/></svg>");
+    // Places after an expansion are those of the file as read.
+    ASSERT_EQ(svg::warningCount(*l.src), 2u);
     EXPECT_EQ(svg::readWarnings(*l.src)[0], "t.svg:3:9: external entity &ext; is not read (left out)");
+    EXPECT_EQ(svg::readWarnings(*l.src)[1].substr(0, 17), "t.svg:4:4: <path>");
     EXPECT_EQ(svg::writeSvg(*l.doc, l.src.get()).find("root:"), std::string::npos);
 
     struct Case {
