@@ -3,6 +3,9 @@
 // refuses what no file can hold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "fuzz/svg_edits.h"
@@ -64,6 +67,33 @@ TEST(FuzzRegressions, WrittenFilesReadBackAsTheSameDocument) {
         std::string why;
         EXPECT_TRUE(again.equals(doc, false, &why)) << why << " (was: " << f.lost << ")\n" << written;
     }
+}
+
+// The fuzz target's seeds, as it runs them: what is read (with warnings or
+// not) is written, and reads back as the same document.
+TEST(FuzzRegressions, CorpusFilesReadBackAsTheSameDocument) {
+    int read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(AMB_SOURCE_DIR) + "/fuzz/corpus/svg")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Document doc;
+        std::string written;
+        try {
+            SvgSourcePtr src = readSvgText(ss.str(), "fuzz.svg", doc);
+            editAsTheFuzzTargetDoes(doc);
+            written = writeSvg(doc, src.get());
+        } catch (const SvgError&) {
+            continue;
+        }
+        ++read;
+        Document again;
+        readSvgText(written, "written.svg", again);
+        std::string why;
+        EXPECT_TRUE(again.equals(doc, false, &why)) << why << "\n" << written;
+    }
+    EXPECT_GT(read, 10);
 }
 
 }  // namespace
