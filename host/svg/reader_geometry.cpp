@@ -8,7 +8,8 @@
 // reader_style.cpp) and checks every element for repeated attributes.
 // Refuses nothing itself: an error found ahead is kept with its run and
 // raised by the walk when it gets there, so that the first in the file is
-// the one reported.
+// the one reported; warnings (data used up to an error, values taken as not
+// given) are kept the same way and told by the walk in file order.
 //
 // One thread lists the elements while helpers take the runs in order; the
 // walk waits only for a run not yet done. A small file, or one thread, is

@@ -38,6 +38,10 @@ ParseBuffer::~ParseBuffer() {
 
 char* ParseBuffer::allocate(size_t n) {
     constexpr size_t kHuge = size_t(2) << 20;
+    if (map_) {  // allocated again (the text changed): the old one goes
+        ::munmap(map_, mapSize_);
+        map_ = nullptr;
+    }
     if (n < 2 * kHuge) {
         small_.reset(new char[n + 1]);
         return small_.get();
@@ -103,28 +107,6 @@ size_t warningCount(const SvgSource& source) { return source.warningTotal; }
 void SvgSourceDeleter::operator()(SvgSource* s) const { delete s; }
 
 namespace {
-
-// A large text is copied in slices on several threads: the copy goes to
-// fresh memory, and the system clears each page as it is first written.
-void copyText(char* to, const std::string& text, unsigned threads) {
-    constexpr size_t kSlice = size_t(1) << 20;
-    const size_t n = text.size();
-    const size_t slices = std::min<size_t>({threadsFor(threads), 4, n / kSlice});
-    std::vector<std::jthread> copiers;
-    size_t done = 0;
-    if (slices > 1) {
-        const size_t each = n / slices;
-        try {
-            for (size_t k = 1; k < slices; ++k) {
-                const size_t from = n - k * each;
-                copiers.emplace_back([=, &text] { std::memcpy(to + from, text.data() + from, each); });
-                done += each;
-            }
-        } catch (const std::system_error&) {  // the rest on this thread
-        }
-    }
-    std::memcpy(to, text.data(), n - done);
-}
 
 // ---- Entities. pugixml leaves references to entities it does not know as
 // text; the internal subset's own are expanded here, before the parse, into
@@ -397,12 +379,14 @@ private:
     std::string_view outer_;  // the reference in the text being expanded
 };
 
-// A reference that is neither predefined nor a character reference, in a
-// file without an internal subset: a look for '&' finds the files to scan.
-bool mayReferToEntity(const std::string& t) {
-    const char* p = t.data();
-    const char* e = p + t.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(e - p))))) {
+// A reference that is neither predefined nor a character reference (to an
+// entity, which a file without an internal subset cannot declare) starting
+// in [from, to) of t.
+bool mayReferToEntity(const std::string& t, size_t from, size_t to) {
+    const char* p = t.data() + from;
+    const char* stop = t.data() + to;
+    const char* e = t.data() + t.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '&', static_cast<size_t>(stop - p))))) {
         const char* q = ++p;
         while (q != e && q - p < 256 && isNameChar(*q)) ++q;
         std::string_view name(p, static_cast<size_t>(q - p));
@@ -411,31 +395,66 @@ bool mayReferToEntity(const std::string& t) {
     return false;
 }
 
+// A large text is copied in slices on several threads: the copy goes to
+// fresh memory, and the system clears each page as it is first written.
+// Each slice is looked through for references to entities on the way (so
+// that a file without them pays nothing for the look on a large text).
+bool copyText(char* to, const std::string& text, unsigned threads) {
+    constexpr size_t kSlice = size_t(1) << 20;
+    const size_t n = text.size();
+    const size_t slices = std::min<size_t>({threadsFor(threads), 4, n / kSlice});
+    std::vector<std::jthread> copiers;
+    std::vector<char> refers(std::max<size_t>(slices, 1), 0);
+    size_t done = 0;
+    if (slices > 1) {
+        const size_t each = n / slices;
+        try {
+            for (size_t k = 1; k < slices; ++k) {
+                const size_t from = n - k * each;
+                copiers.emplace_back([=, &text, &refers] {
+                    std::memcpy(to + from, text.data() + from, each);
+                    refers[k] = mayReferToEntity(text, from, from + each);
+                });
+                done += each;
+            }
+        } catch (const std::system_error&) {  // the rest on this thread
+        }
+    }
+    std::memcpy(to, text.data(), n - done);
+    refers[0] = mayReferToEntity(text, 0, n - done);
+    copiers.clear();
+    return std::any_of(refers.begin(), refers.end(), [](char r) { return r != 0; });
+}
+
 // Expands the file's entities into src.text (keeping the file as read in
-// src.fileText), or takes the text as it is when it has none.
-void expandEntities(SvgSource& src, std::string text) {
+// src.fileText) and copies the text pugixml parses into src.parsed.
+char* expandAndCopy(SvgSource& src, std::string text, unsigned threads) {
     size_t open = 0, close = 0;
     const bool subset = findInternalSubset(text, open, close);
-    if (!subset && !mayReferToEntity(text)) {
+    if (!subset) {
         src.text = std::move(text);
-        return;
+        char* buf = src.parsed.allocate(src.text.size());
+        if (!copyText(buf, src.text, threads)) return buf;
+        text = std::move(src.text);  // a reference, perhaps in a comment: looked at closely
+        src.text.clear();
     }
     src.fileText = std::move(text);
     EntityExpander x(src, src.fileText);
     if (subset) x.declare(open, close);
     x.expand(subset ? close : 0, src.text);
+    char* buf = src.parsed.allocate(src.text.size());
+    copyText(buf, src.text, threads);
+    return buf;
 }
 
 }  // namespace
 
 void loadText(SvgSource& src, std::string text, unsigned threads) {
-    expandEntities(src, std::move(text));
     unsigned flags = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration |
                      pugi::parse_doctype | pugi::parse_ws_pcdata;
     flags &= ~pugi::parse_wconv_attribute;
     // pugixml would copy the text for itself; it parses a copy we own in place.
-    char* buf = src.parsed.allocate(src.text.size());
-    copyText(buf, src.text, threads);
+    char* buf = expandAndCopy(src, std::move(text), threads);
     pugi::xml_parse_result r = src.xml.load_buffer_inplace(buf, src.text.size(), flags, pugi::encoding_utf8);
     if (!r)
         throw SvgError(src.fileName + ":" + src.place(r.offset) + ": malformed XML: " + r.description());
