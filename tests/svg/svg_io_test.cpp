@@ -21,6 +21,7 @@
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_path.h"
 #include "host/svg/svg_style.h"
+#include "tests/svg/svg_loaded.h"
 
 using namespace amb;
 using namespace amb::host;
@@ -37,25 +38,9 @@ std::string page(const std::string& body, const std::string& extra = "") {
            extra + ">" + body + "</svg>";
 }
 
-struct Loaded {
-    std::unique_ptr<Document> doc = std::make_unique<Document>();
-    svg::SvgSourcePtr src;
-};
-
-Loaded load(const std::string& text) {
-    Loaded l;
-    l.src = svg::readSvgText(text, "test.svg", *l.doc);
-    return l;
-}
-
-std::vector<Art*> paths(const Document& doc) {
-    std::vector<Art*> out;
-    doc.forEachArt([&](Art& a) {
-        if (a.hasSegments()) out.push_back(&a);
-        return true;
-    });
-    return out;
-}
+using test::Loaded;
+using test::load;
+using test::paths;
 
 void expectNear(RealPoint p, double h, double v) {
     EXPECT_NEAR(p.h, h, 1e-4);

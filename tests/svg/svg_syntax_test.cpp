@@ -11,6 +11,7 @@
 
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
+#include "tests/svg/svg_loaded.h"
 
 using namespace amb;
 using namespace amb::host;
@@ -20,25 +21,8 @@ namespace {
 
 const char* kSvgOpen = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
 
-struct Loaded {
-    std::unique_ptr<Document> doc = std::make_unique<Document>();
-    svg::SvgSourcePtr src;
-};
-
-Loaded load(const std::string& text) {
-    Loaded l;
-    l.src = svg::readSvgText(text, "t.svg", *l.doc);
-    return l;
-}
-
-std::vector<Art*> paths(const Document& doc) {
-    std::vector<Art*> out;
-    doc.forEachArt([&](Art& a) {
-        if (a.hasSegments()) out.push_back(&a);
-        return true;
-    });
-    return out;
-}
+test::Loaded load(const std::string& text) { return test::load(text, "t.svg"); }
+using test::paths;
 
 std::string refusal(const std::string& text) {
     Document doc;
@@ -74,7 +58,7 @@ TEST(SvgEntities, InternalEntitiesExpandInContentAndAttributes) {
         "]>\n<svg xmlns=\"&ns_svg;\" width=\"100\" height=\"100\">&Rect;"
         "<circle id=\"c\" cx=\"60\" cy=\"60\" r=\"10\" fill=\"&c;\"/><title>&q;</title><desc id=\"&q;\"/>"
         "<!-- &unknown; --><desc><![CDATA[&unknown;]]></desc></svg>";
-    Loaded l = load(text);
+    test::Loaded l = load(text);
     ASSERT_EQ(paths(*l.doc).size(), 2u);
     for (const char* id : {"r", "c"}) {
         Art* a = l.doc->findById(id);
@@ -98,7 +82,7 @@ TEST(SvgEntities, InternalEntitiesExpandInContentAndAttributes) {
 
 TEST(SvgEntities, ExternalNeverReadUndeclaredAndRunawayRefused) {
     // An external entity is left out, with a warning at its reference.
-    Loaded l = load("<!DOCTYPE svg [<!ENTITY ext SYSTEM \"/etc/passwd\">]>\n" + std::string(kSvgOpen) +
+    test::Loaded l = load("<!DOCTYPE svg [<!ENTITY ext SYSTEM \"/etc/passwd\">]>\n" + std::string(kSvgOpen) +
                     "\n  <desc>&ext;</desc><rect width=\"5\" height=\"5\"/>\n   <path d=\"M0 0 L1 1 X\"/></svg>");
     // Places after an expansion are those of the file as read.
     ASSERT_EQ(svg::warningCount(*l.src), 2u);
@@ -143,7 +127,7 @@ TEST(SvgUnits, CssLengthUnitsAndDashPercentages) {
                           {"3ch", 24},  {"40Q", 96.0 / 2.54}, {"50%", 100}, {"1.5em", 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        Loaded l = load(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+        test::Loaded l = load(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
                                     "<rect width=\"") + c.width + "\" height=\"10\" stroke=\"#000\" "
                                     "stroke-dasharray=\"10% 1rem,2vw\" stroke-dashoffset=\"5%\"/></svg>");
         ASSERT_EQ(paths(*l.doc).size(), 1u);
