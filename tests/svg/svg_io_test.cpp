@@ -885,7 +885,7 @@ TEST(SvgRead, ThreadsTellTheSameWarningsInFileOrder) {
         {replace(replace(good, "id=\"g1-390\"", "id=\"g1-390\" fill=\"nonsense\""), "id=\"p1-391\"",
                  "id=\"p1-391\" stroke-dasharray=\"wide\""),
          {"<g id=\"g1-390\">: paint \"nonsense\" is not understood",
-          "<path id=\"p1-391\">: stroke-dasharray \"wide\" is not a list of numbers"}},
+          "<path id=\"p1-391\">: stroke-dasharray \"wide\" is not a list of lengths"}},
         {page("<g>" + broken + "</g>"), {"<path id=\"b0\">: d offset 8", "<path id=\"b1\">: d offset 8"}},
     };
     for (const Case& c : cases) {
