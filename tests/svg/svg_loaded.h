@@ -1,4 +1,5 @@
-// A document read from SVG text for the tests of this folder, and its paths.
+// A document read from SVG text for the tests of this folder, its paths, and
+// the page the tests write their SVG on.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,15 @@
 #include "host/svg/svg_io.h"
 
 namespace amb::test {
+
+// A page of 100 x 100 user units shown as 100 x 100 pt.
+inline std::string page(const std::string& body, const std::string& extra = "") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+           "xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" "
+           "width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\"" +
+           extra + ">" + body + "</svg>";
+}
 
 struct Loaded {
     std::unique_ptr<host::Document> doc = std::make_unique<host::Document>();
