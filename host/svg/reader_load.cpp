@@ -217,33 +217,48 @@ class EntityExpander {
 public:
     EntityExpander(SvgSource& src, const std::string& file) : src_(src), t_(file) {}
 
-    // The declarations of the internal subset [open, close).
+    // The declarations of the internal subset [open, close), walked one by
+    // one as XML allows them (markup declarations, comments, processing
+    // instructions, parameter entity references and blanks between): what
+    // is none of those is refused, as a parser that took it otherwise would
+    // see another document than this one.
     void declare(size_t open, size_t close) {
         size_t i = open;
-        while ((i = t_.find("<!ENTITY", i)) < close) {
-            const size_t at = i;
-            i += 8;
-            auto ws = [&] { while (i < close && isWsp(t_[i])) ++i; };
-            ws();
-            const bool parameter = i < close && t_[i] == '%';
-            if (parameter) { ++i; ws(); }
-            const size_t nameStart = i;
-            while (i < close && isNameChar(t_[i])) ++i;
-            std::string name = t_.substr(nameStart, i - nameStart);
-            ws();
-            Entity e;
-            e.declared = at;
-            if (i < close && (t_[i] == '"' || t_[i] == '\'')) {
-                const char q = t_[i++];
-                const size_t end = t_.find(q, i);
-                if (end == std::string::npos || end > close) return;  // the parse names the fault
-                literal(std::string_view(t_).substr(i, end - i), at, e.text);
-                i = end + 1;
-            } else {
-                e.external = true;  // SYSTEM or PUBLIC: never read
+        auto past = [&](size_t from, std::string_view end) {
+            const size_t e = t_.find(end, from);
+            if (e == std::string::npos || e + end.size() > close)
+                refuse(i, "malformed XML: the document type declaration is not closed");
+            return e + end.size();
+        };
+        while (i < close) {
+            if (isWsp(t_[i])) { ++i; continue; }
+            if (startsAt(t_, i, "<!--")) { i = past(i + 4, "-->"); continue; }
+            if (startsAt(t_, i, "<?")) { i = past(i + 2, "?>"); continue; }
+            if (t_[i] == '%') {
+                size_t e = i + 1;
+                while (e < close && isNameChar(t_[e])) ++e;
+                if (e == i + 1 || e >= close || t_[e] != ';')
+                    refuse(i, "malformed XML: a parameter entity reference is not understood");
+                i = e + 1;
+                continue;
             }
-            if (!parameter && !name.empty()) entities_.emplace(std::move(name), std::move(e));  // the first wins
+            if (!startsAt(t_, i, "<!"))
+                refuse(i, "malformed XML: the document type declaration holds text outside its declarations");
+            const size_t at = i;
+            char quote = 0;
+            for (i += 2; i < close; ++i) {
+                const char c = t_[i];
+                if (quote) { if (c == quote) quote = 0; }
+                else if (c == '"' || c == '\'') quote = c;
+                else if (c == '>') break;
+            }
+            if (i >= close) refuse(at, "malformed XML: a declaration of the document type is not closed");
+            if (startsAt(t_, at, "<!ENTITY")) entity(at, i);
+            ++i;
         }
+        size_t j = close + 1;
+        while (j < t_.size() && isWsp(t_[j])) ++j;
+        if (j >= t_.size() || t_[j] != '>') refuse(close, "malformed XML: the document type declaration is not closed");
     }
 
     // The text from `from` on with every reference to a declared entity
@@ -296,6 +311,33 @@ public:
     }
 
 private:
+    // One entity declaration [at, end) (end at its '>'): an internal one
+    // with its value, an external one (SYSTEM or PUBLIC) noted, never read.
+    void entity(size_t at, size_t end) {
+        size_t i = at + 8;
+        auto ws = [&] { while (i < end && isWsp(t_[i])) ++i; };
+        ws();
+        const bool parameter = i < end && t_[i] == '%';
+        if (parameter) { ++i; ws(); }
+        const size_t nameStart = i;
+        while (i < end && isNameChar(t_[i])) ++i;
+        std::string name = t_.substr(nameStart, i - nameStart);
+        ws();
+        Entity e;
+        e.declared = at;
+        if (i < end && (t_[i] == '"' || t_[i] == '\'')) {
+            const char q = t_[i++];
+            const size_t close = t_.find(q, i);  // before end: the walk kept quotes together
+            literal(std::string_view(t_).substr(i, close - i), at, e.text);
+            i = close + 1;
+        } else if (startsAt(t_, i, "SYSTEM") || startsAt(t_, i, "PUBLIC")) {
+            e.external = true;
+        } else {
+            refuse(at, "malformed XML: the declaration of entity " + name + " is not understood");
+        }
+        if (name.empty()) refuse(at, "malformed XML: an entity declaration has no name");
+        if (!parameter) entities_.emplace(std::move(name), std::move(e));  // the first wins
+    }
     [[noreturn]] void refuse(size_t at, const std::string& what) {
         throw SvgError(src_.fileName + ':' + lineColIn(at) + ": " + what);
     }
