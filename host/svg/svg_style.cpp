@@ -194,6 +194,24 @@ Color cmykColor(const double* a) {
 
 }  // namespace
 
+bool urlReference(std::string_view v, std::string_view& ref, size_t& close) {
+    close = v.find(')');
+    if (close == std::string_view::npos) return false;
+    ref = trimWsp(v.substr(4, close - 4));
+    if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) {
+        const char quote = ref.front();
+        if (ref.size() < 2 || ref.back() != quote) return false;  // a quote left open
+        ref = ref.substr(1, ref.size() - 2);
+        if (ref.find(quote) != std::string_view::npos) return false;
+    } else if (std::any_of(ref.begin(), ref.end(), [](char c) {
+                   return c == '"' || c == '\'' || c == '(' || isWsp(c) || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+               })) {
+        return false;
+    }
+    if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
+    return true;
+}
+
 bool parsePaint(std::string_view value, Paint& out) {
     std::string_view v = trimWsp(value);
     out = Paint{};
@@ -206,14 +224,9 @@ bool parsePaint(std::string_view value, Paint& out) {
         return true;
     }
     if (v.size() > 4 && v.substr(0, 4) == "url(") {
-        size_t close = v.find(')');
-        if (close == std::string_view::npos) return false;
-        std::string_view ref = trimWsp(v.substr(4, close - 4));
-        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) {
-            if (ref.size() < 2 || ref.back() != ref.front()) return false;  // a quote left open
-            ref = ref.substr(1, ref.size() - 2);
-        }
-        if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
+        size_t close;
+        std::string_view ref;
+        if (!urlReference(v, ref, close)) return false;
         out.type = Paint::Type::Url;
         out.text = std::string(v);
         out.urlId = std::string(ref);

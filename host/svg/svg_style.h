@@ -27,6 +27,11 @@ struct Paint {
 // (components /255) with their alpha; device-cmyk() and icc-color() with
 // four components CMYK colours.
 bool parsePaint(std::string_view value, Paint& out);
+// The reference of the url() that v starts with ("url(" first): the id
+// without its '#', and the place of the ')'. False where CSS reads no url: an
+// unquoted reference holding a quote, '(', a blank or a control character,
+// a quoted one with its quote left open or inside it.
+bool urlReference(std::string_view v, std::string_view& ref, size_t& close);
 // sRGB 0-255 of a colour as a renderer should show it (CMYK and grey converted).
 void fallbackRgb(const Color& c, int rgb[3]);
 std::string hexColor(const int rgb[3]);

@@ -103,6 +103,17 @@ TEST(SvgEntities, ExternalNeverReadUndeclaredAndRunawayRefused) {
         {laughs(9, "lol"), "t.svg:2:"},
         {laughs(9, "lol"), "entity &l9; expands past 32 MB (entities within entities): the file is refused"},
         {laughs(12, ""), "entity &l12; expands past 32 MB"},  // expands to nothing, still work without end
+        // A subset another parser would end elsewhere, or read as other declarations.
+        {"<!DOCTYPE svg [<!ENTITY a \"x\"> stray]>" + std::string(kSvgOpen) + "</svg>",
+         "t.svg:1:32: malformed XML: the document type declaration holds text outside its declarations"},
+        {"<!DOCTYPE svg [<!ENTITY ext SY/>EM \"x.ent\">]>" + std::string(kSvgOpen) + "</svg>",
+         "t.svg:1:16: malformed XML: the declaration of entity ext is not understood"},
+        {"<!DOCTYPE svg [<!-- <!ENTITY a \"x\"> -->]>" + std::string(kSvgOpen) + "<desc>&a;</desc></svg>",
+         "entity &a; is not declared"},
+        {"<!DOCTYPE svg [<!ENTITY b \"<!ENTITY a 'x'>\">]>" + std::string(kSvgOpen) + "<desc>&a;</desc></svg>",
+         "entity &a; is not declared"},
+        {"<!DOCTYPE svg [<!ENTITY a \"x\">]x>" + std::string(kSvgOpen) + "</svg>",
+         "malformed XML: the document type declaration is not closed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expect);
@@ -128,7 +139,7 @@ TEST(SvgUnits, CssLengthUnitsAndDashPercentages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         test::Loaded l = load(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
-                                    "<rect width=\"") + c.width + "\" height=\"10\" stroke=\"#000\" "
+                                    "<rect width=\"") + c.width + "\" height=\"10\" stroke=\"#000\" stroke-width=\"4%\" "
                                     "stroke-dasharray=\"10% 1rem,2vw\" stroke-dashoffset=\"5%\"/></svg>");
         ASSERT_EQ(paths(*l.doc).size(), 1u);
         const Art* a = paths(*l.doc)[0];
@@ -144,5 +155,71 @@ TEST(SvgUnits, CssLengthUnitsAndDashPercentages) {
         EXPECT_NEAR(st.dash[1], 16 * 0.75, 1e-4);
         EXPECT_NEAR(st.dash[2], 4 * 0.75, 1e-4);
         EXPECT_NEAR(st.dashOffset, diag * 0.05 * 0.75, 1e-3);
+        EXPECT_NEAR(st.width, diag * 0.04 * 0.75, 1e-3);
+    }
+}
+
+// A url() CSS reads as no url at all is dropped with a warning; written back
+// after a change to the art, it reads as the same paint.
+TEST(SvgSyntax, UrlsCssCannotReadAreDroppedAndWrittenBackAsRead) {
+    struct Case {
+        const char* fill;
+        bool understood;
+    };
+    const Case cases[] = {{"url(:';)", false}, {"url(a b)", false}, {"url('a'b')", false}, {"url(x(y)", false},
+                          {"url('#g')", true}, {"url(#g) #00ff00", true}, {"url(a;b)", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        test::Loaded l = load(std::string(kSvgOpen) + "<rect width=\"5\" height=\"5\" stroke=\"#f00\" fill=\"" + c.fill +
+                              "\"/></svg>");
+        ASSERT_EQ(paths(*l.doc).size(), 1u);
+        EXPECT_EQ(svg::warningCount(*l.src), c.understood ? 0u : 1u);
+        Art* a = paths(*l.doc)[0];
+        EXPECT_EQ(a->style().fill.color.kind == kGradientColor, c.understood);
+        PathStyle s = a->style();
+        s.stroke.width += 1;
+        l.doc->setStyle(a, s);
+        test::Loaded back = load(svg::writeSvg(*l.doc, l.src.get()));
+        ASSERT_EQ(paths(*back.doc).size(), 1u);
+        EXPECT_EQ(paths(*back.doc)[0]->style().fill.color.kind, a->style().fill.color.kind);
+        EXPECT_EQ(svg::warningCount(*back.src), svg::warningCount(*l.src));
+    }
+}
+
+// A text value that cannot be read counts as not given, with a warning; the
+// text stays in the filters' reach.
+TEST(SvgSyntax, TextValuesThatCannotBeReadCountAsNotGiven) {
+    struct Case {
+        const char* attrs;  // on <text>, inside a <g font-size="20"> at x=5 y=30
+        const char* warning;
+        float x, size, tracking;  // what the text object holds: points, thousandths of an em
+    };
+    const Case cases[] = {
+        {"x=\"abc\" y=\"30\"", "x \"abc\" is not a length", 0, 15, 0},
+        {"x=\"5\" y=\"30\" font-size=\"big\"", "font-size \"big\" is not a length", 3.75f, 15, 0},
+        {"x=\"5\" y=\"30\" style=\"font-size:-3px\"", "font-size \"-3px\" is not a length", 3.75f, 15, 0},
+        {"x=\"5\" y=\"30\" letter-spacing=\"wide\"", "letter-spacing \"wide\" is not a length", 3.75f, 15, 0},
+        {"x=\"5\" y=\"30\" letter-spacing=\"2\"", nullptr, 3.75f, 15, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        test::Loaded l = load(std::string(kSvgOpen) + "<g font-size=\"20\"><text " + c.attrs + ">Hi</text></g></svg>");
+        std::vector<const Art*> texts;
+        l.doc->forEachArt([&](Art& a) {
+            if (a.isText()) texts.push_back(&a);
+            return true;
+        });
+        ASSERT_EQ(texts.size(), 1u);
+        ASSERT_EQ(texts[0]->text()->size(), 2u);
+        EXPECT_NEAR(texts[0]->geometry().matrix.tx, c.x, 1e-4);
+        const CharStyle& cs = texts[0]->text()->charStyleAt(1);
+        EXPECT_NEAR(cs.size, c.size, 1e-4);
+        EXPECT_NEAR(cs.tracking, c.tracking, 1e-3);
+        ASSERT_EQ(svg::warningCount(*l.src), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_NE(svg::readWarnings(*l.src)[0].find(std::string("<text>: ") + c.warning + "; it counts as not given"),
+                      std::string::npos)
+                << svg::readWarnings(*l.src)[0];
+        }
     }
 }
