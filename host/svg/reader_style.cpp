@@ -7,10 +7,10 @@
 // the style attribute; an !important declaration over any that is not, the
 // style attribute's over the sheets'. The element's own color is resolved
 // before its paints (currentColor). "inherit" keeps what is inherited; CSS
-// comments in a style attribute are passed over. A paint, stroke width or dash
-// list it cannot read counts as not given, with a warning naming the element
-// (or, quiet, throws Unread for the helpers reading ahead, which leave the
-// element to the walk). Used by the geometry read ahead (reader_geometry.cpp) and by the
+// comments in a style attribute are passed over. A declaration whose value it
+// cannot read is dropped as CSS drops it, with a warning naming the element,
+// and the one before it in the cascade wins (or, quiet, throws Unread for
+// the helpers reading ahead, which leave the element to the walk). Used by the geometry read ahead (reader_geometry.cpp) and by the
 // document build (reader_build.cpp); the writer reads paints and extras back
 // with readPaint and extrasText.
 #include "host/svg/reader_style.h"
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/svg/style_sheet.h"
@@ -72,19 +73,14 @@ void readExtras(std::string_view text, PathStyle& s) {
 bool readPaint(std::string_view value, InhPaint& out) {
     std::string_view v = trimWsp(value);
     if (v.size() > 4 && v.substr(0, 4) == "url(") {
-        size_t close = v.find(')');
-        if (close == std::string_view::npos) return false;
+        size_t close;
+        std::string_view ref;
+        if (!urlReference(v, ref, close)) return false;
         // A fallback after the reference is a paint of its own (a colour, none).
         if (std::string_view fallback = trimWsp(v.substr(close + 1)); !fallback.empty()) {
             Paint p;
             if (!parsePaint(fallback, p) || p.type == Paint::Type::Url) return false;
         }
-        std::string_view ref = trimWsp(v.substr(4, close - 4));
-        if (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) {
-            if (ref.size() < 2 || ref.back() != ref.front()) return false;  // a quote left open
-            ref = ref.substr(1, ref.size() - 2);
-        }
-        if (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
         out = InhPaint{};
         out.type = Paint::Type::Url;
         out.text = v;
@@ -97,30 +93,6 @@ bool readPaint(std::string_view value, InhPaint& out) {
     out.type = p.type;
     out.color = p.color;
     return true;
-}
-
-void StyleResolver::resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
-                          const Inherited& inh, bool quiet) const {
-    if (value == "inherit") return;
-    InhPaint p;
-    if (!readPaint(value, p))
-        return invalid(node, quiet, [&] { return "paint \"" + std::string(value) + "\" is not understood"; });
-    if (p.type == Paint::Type::CurrentColor) {
-        p.type = Paint::Type::Color;
-        p.color = inh.currentColor;
-    }
-    // The exact colour travels beside its sRGB fallback; it counts only while the
-    // fallback is still the colour shown (an editor may have changed it since).
-    if (p.type == Paint::Type::Color && *exact) {
-        Color ex;
-        int a[3], b[3];
-        if (parseExactColor(exact, ex)) {
-            fallbackRgb(ex, a);
-            fallbackRgb(p.color, b);
-            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) p.color = ex;
-        }
-    }
-    paint = p;
 }
 
 namespace {
@@ -140,6 +112,121 @@ bool takeImportant(std::string_view& value) {
     return important;
 }
 
+// A paint: currentColor as the element's own color; the exact colour the
+// host writes beside its sRGB fallback counts only while the fallback is
+// still the colour shown (an editor may have changed it since).
+bool resolvePaint(const char* exact, std::string_view value, InhPaint& paint, const Inherited& inh) {
+    InhPaint p;
+    if (!readPaint(value, p)) return false;
+    if (p.type == Paint::Type::CurrentColor) {
+        p.type = Paint::Type::Color;
+        p.color = inh.currentColor;
+    }
+    if (p.type == Paint::Type::Color && *exact) {
+        Color ex;
+        int a[3], b[3];
+        if (parseExactColor(exact, ex)) {
+            fallbackRgb(ex, a);
+            fallbackRgb(p.color, b);
+            if (a[0] == b[0] && a[1] == b[1] && a[2] == b[2]) p.color = ex;
+        }
+    }
+    paint = p;
+    return true;
+}
+
+// Property k of kProps set to value in inh (hidden for display); false,
+// changing nothing, for a value CSS would drop as invalid, which leaves the
+// property to the declaration before it in the cascade.
+bool applyValue(const SvgSource& src, int k, std::string_view value, const char* exact, Inherited& inh,
+                bool& hidden) {
+    if (value == "inherit") return true;
+    const std::string_view name = kProps[k];
+    auto oneOf = [&](std::initializer_list<std::string_view> words) {
+        return std::find(words.begin(), words.end(), value) != words.end();
+    };
+    if (name == "fill") return resolvePaint(exact, value, inh.fill, inh);
+    if (name == "stroke") return resolvePaint(exact, value, inh.stroke, inh);
+    if (name == "stroke-width") {
+        // Percentages of the viewport's normalised diagonal.
+        double w;
+        if (!parseLength(value, w, src.userDiagonal, &src.viewport) || w < 0) return false;
+        inh.strokeWidth = w;
+    } else if (name == "color") {
+        Paint p;
+        if (!parsePaint(value, p) || (p.type != Paint::Type::Color && p.type != Paint::Type::CurrentColor))
+            return false;
+        if (p.type == Paint::Type::Color) inh.currentColor = p.color;
+    } else if (name == "fill-rule") {
+        if (!oneOf({"nonzero", "evenodd"})) return false;
+        inh.evenOdd = value == "evenodd";
+    } else if (name == "stroke-dasharray") {
+        // Lengths, percentages of the viewport's normalised diagonal.
+        int count = 0;
+        double dash[6];
+        if (value != "none") {
+            const char* p = value.data();
+            const char* e = p + value.size();
+            p = skipWsp(p, e);
+            while (p != e) {
+                const char* item = p;
+                while (p != e && !isWsp(*p) && *p != ',') ++p;
+                double v;
+                if (!parseLength(std::string_view(item, static_cast<size_t>(p - item)), v, src.userDiagonal,
+                                 &src.viewport))
+                    return false;
+                if (count < 6) dash[count++] = v;
+                p = skipCommaWsp(p, e);
+            }
+        }
+        inh.dashCount = count;
+        std::copy(dash, dash + count, inh.dash);
+    } else if (name == "stroke-dashoffset") {
+        double v;
+        if (!parseLength(value, v, src.userDiagonal, &src.viewport)) return false;
+        inh.dashOffset = v;
+    } else if (name == "stroke-linecap") {
+        if (!oneOf({"butt", "round", "square"})) return false;
+        inh.cap = value == "round" ? 1 : value == "square" ? 2 : 0;
+    } else if (name == "stroke-linejoin") {
+        // miter-clip and arcs draw as miter where they are not known.
+        if (!oneOf({"miter", "round", "bevel", "miter-clip", "arcs"})) return false;
+        inh.join = value == "round" ? 1 : value == "bevel" ? 2 : 0;
+    } else if (name == "stroke-miterlimit") {
+        double v;
+        const char* b = value.data();
+        if (scanNumber(b, b + value.size(), v) != NumStatus::Ok || b != value.data() + value.size() || v < 1)
+            return false;
+        inh.miter = v;
+    } else if (name == "display") {
+        if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalpha(static_cast<unsigned char>(c)) || c == '-';
+            }))
+            return false;
+        hidden = value == "none";
+    }
+    return true;
+}
+
+// Why a value applyValue refused was dropped, for the warning.
+std::string whyDropped(int k, std::string_view value) {
+    const std::string_view name = kProps[k];
+    const std::string v = "\"" + std::string(value) + "\"";
+    if (name == "fill" || name == "stroke") return "paint " + v + " is not understood";
+    if (name == "stroke-width" || name == "stroke-dashoffset") return std::string(name) + " " + v + " is not a length";
+    if (name == "stroke-dasharray") return std::string(name) + " " + v + " is not a list of lengths";
+    return std::string(name) + " " + v + " is not understood";
+}
+
+// Whether CSS keeps the declaration (a property the reader does not model: always).
+bool keeps(const SvgSource& src, std::string_view name, std::string_view value) {
+    const int k = propIndex(name);
+    if (k < 0) return true;
+    Inherited scratch{};
+    bool hidden = false;
+    return applyValue(src, k, value, "", scratch, hidden);
+}
+
 // The winning declaration of each property: later sources over earlier ones
 // (presentation attributes, sheet rules by specificity and order, the style
 // attribute), an !important one over any that is not.
@@ -153,6 +240,15 @@ template <class Slot>
 void offer(Slot& slot, std::string_view value, bool important) {
     if (important || !slot.important) slot = {value, important, true};
 }
+
+// Every declaration of the reader's properties an element has, in source
+// order: where the winner of a property is invalid, the next in the
+// cascade is found here.
+struct Declared {
+    int prop;
+    bool important;
+    std::string_view value;
+};
 
 // The sheet's declarations for an element, in cascade order: fn(decl).
 template <class Fn>
@@ -262,11 +358,11 @@ std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string
     if (pugi::xml_attribute a = node.attribute(std::string(name).c_str())) {
         std::string_view v = a.value();
         takeImportant(v);
-        offer(w, v, false);
+        if (keeps(src, name, v)) offer(w, v, false);
     }
     forEachSheetDecl(src.sheet.get(), node, node.attribute("id").value(), node.attribute("class").value(),
                      [&](const CssDecl& d) {
-                         if (d.name == name) offer(w, d.value, d.important);
+                         if (d.name == name && keeps(src, name, d.value)) offer(w, d.value, d.important);
                      });
     std::string style;
     if (const char* st = node.attribute("style").value(); *st) {
@@ -274,7 +370,7 @@ std::string declaredValue(const SvgSource& src, pugi::xml_node node, std::string
         forEachStyleDecl(style, [&](std::string_view n, std::string_view v) {
             if (n != name) return;
             const bool imp = takeImportant(v);
-            offer(w, v, imp);
+            if (keeps(src, name, v)) offer(w, v, imp);
         });
     }
     if (important) *important = w.important;
@@ -345,19 +441,20 @@ ReadPaint readPaintOf(const SvgSource& src, pugi::xml_node node, bool stroke) {
 void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inherited& inh, bool& hidden, bool quiet) const {
     // The cascade first: the winning value of each property.
     Winner won[kPropCount];
-    bool any = false;
+    thread_local std::vector<Declared> declared;
+    declared.clear();
+    auto declare = [&](int k, std::string_view value, bool important) {
+        offer(won[k], value, important);
+        declared.push_back({k, important, value});
+    };
     for (int k = 0; k < kPropCount; ++k)
         if (at.props[k]) {
             std::string_view v = at.props[k];
             takeImportant(v);
-            offer(won[k], v, false);
-            any = true;
+            declare(k, v, false);
         }
     forEachSheetDecl(src_.sheet.get(), node, at.id, at.cls, [&](const CssDecl& d) {
-        if (d.prop >= 0) {
-            offer(won[d.prop], d.value, d.important);
-            any = true;
-        }
+        if (d.prop >= 0) declare(d.prop, d.value, d.important);
     });
     if (at.style && *at.style) {
         const std::string_view style = hasComment(at.style) ? uncommented(at.style) : std::string_view(at.style);
@@ -365,68 +462,33 @@ void StyleResolver::applyStyle(pugi::xml_node node, const ElementAttrs& at, Inhe
             const int k = propIndex(name);
             if (k < 0) return;
             const bool imp = takeImportant(value);
-            offer(won[k], value, imp);
-            any = true;
+            declare(k, value, imp);
         });
     }
-    auto apply = [&](std::string_view name, std::string_view value) {
-        if (value == "inherit") return;
-        if (name == "fill") {
-            resolvePaint(node, at.fillColor, value, inh.fill, inh, quiet);
-        } else if (name == "stroke") {
-            resolvePaint(node, at.strokeColor, value, inh.stroke, inh, quiet);
-        } else if (name == "stroke-width") {
-            double w;
-            if (!parseLength(value, w, 1, &src_.viewport) || w < 0)
-                return invalid(node, quiet, [&] { return "stroke-width \"" + std::string(value) + "\" is not a length"; });
-            inh.strokeWidth = w;
-        } else if (name == "color") {
-            Paint p;
-            if (parsePaint(value, p) && p.type == Paint::Type::Color) inh.currentColor = p.color;
-        } else if (name == "fill-rule") {
-            inh.evenOdd = value == "evenodd";
-        } else if (name == "stroke-dasharray") {
-            // Lengths, percentages of the viewport's normalised diagonal.
-            int count = 0;
-            double dash[6];
-            if (value != "none") {
-                const char* p = value.data();
-                const char* e = p + value.size();
-                p = skipWsp(p, e);
-                while (p != e) {
-                    const char* item = p;
-                    while (p != e && !isWsp(*p) && *p != ',') ++p;
-                    double v;
-                    if (!parseLength(std::string_view(item, static_cast<size_t>(p - item)), v, src_.userDiagonal,
-                                     &src_.viewport))
-                        return invalid(node, quiet, [&] {
-                            return "stroke-dasharray \"" + std::string(value) + "\" is not a list of lengths";
-                        });
-                    if (count < 6) dash[count++] = v;
-                    p = skipCommaWsp(p, e);
-                }
+    const char* exact[kPropCount] = {};
+    exact[0] = at.fillColor;
+    exact[1] = at.strokeColor;
+    auto resolve = [&](int k) {
+        if (!won[k].given) return;
+        const char* ex = exact[k] ? exact[k] : "";
+        if (applyValue(src_, k, won[k].value, ex, inh, hidden)) return;
+        invalid(node, quiet, [&] { return whyDropped(k, won[k].value); });
+        // An invalid declaration is dropped: the one before it in the
+        // cascade wins (the !important ones, then the rest, latest first).
+        bool winner = true;  // the first in that order
+        for (const bool important : {true, false})
+            for (auto d = declared.rbegin(); d != declared.rend(); ++d) {
+                if (d->prop != k || d->important != important) continue;
+                if (std::exchange(winner, false)) continue;
+                if (applyValue(src_, k, d->value, ex, inh, hidden)) return;
+                invalid(node, quiet, [&] { return whyDropped(k, d->value); });
             }
-            inh.dashCount = count;
-            std::copy(dash, dash + count, inh.dash);
-        } else if (name == "stroke-dashoffset") {
-            double v;
-            if (parseLength(value, v, src_.userDiagonal, &src_.viewport)) inh.dashOffset = v;
-        } else if (name == "stroke-linecap") {
-            inh.cap = value == "round" ? 1 : value == "square" ? 2 : 0;
-        } else if (name == "stroke-linejoin") {
-            inh.join = value == "round" ? 1 : value == "bevel" ? 2 : 0;
-        } else if (name == "stroke-miterlimit") {
-            double v;
-            if (parseLength(value, v) && v >= 1) inh.miter = v;
-        } else if (name == "display") {
-            hidden = value == "none";
-        }
     };
     // The element's own color before the paints, which may take it as currentColor.
-    if (any) {
-        if (won[kColorProp].given) apply(kProps[kColorProp], won[kColorProp].value);
+    if (!declared.empty()) {
+        resolve(kColorProp);
         for (int k = 0; k < kPropCount; ++k)
-            if (k != kColorProp && won[k].given) apply(kProps[k], won[k].value);
+            if (k != kColorProp) resolve(k);
     }
     // The exact value of a negative width counts while the width is still the
     // 0 written for it (an editor may have set another since).

@@ -201,8 +201,6 @@ public:
     PathStyle makeStyle(const Inherited& inh, const Affine& ctm) const;
 
 private:
-    void resolvePaint(pugi::xml_node node, const char* exact, std::string_view value, InhPaint& paint,
-                      const Inherited& inh, bool quiet) const;
     // A value it cannot read counts as not given, with a warning.
     template <class What>
     void invalid(pugi::xml_node node, bool quiet, What&& what) const {

@@ -178,6 +178,17 @@ const std::vector<CascadeCase>& cascadeCases() {
         {"out of range, clamped", rect(" fill=\"rgb(-20, 300, 128.4)\""), "#00ff80"},
         {"transparent", rect(" fill=\"transparent\" stroke=\"#00aa00\" stroke-width=\"4\""), "#000000"},
         {"stroke alpha", rect(" fill=\"none\" stroke=\"#00aa0080\" stroke-width=\"6\" stroke-opacity=\"0.5\""), "#000000"},
+        // A declaration CSS cannot read is dropped: the one before it wins.
+        {"invalid style attribute over a sheet", sheet(".a{fill:#00aa0080}") + rect(" style=\"fill:bogus\""), "#00aa00"},
+        {"invalid sheet rule over a presentation attribute", sheet(".l >rect{fill:url(#x+ red}") + "<g class=\"l\">" +
+             rect(" fill=\"#00aa00\"") + "</g>", "#00aa00"},
+        {"invalid !important over a valid one", sheet(".a{fill:#00aa00 !important} .b{fill:#zz0000 !important}") +
+             rect(" style=\"fill:#ff0000\""), "#00aa00"},
+        {"two invalid, then the attribute", sheet(".a{fill:rgb(1,2)} #r{fill:url(:';)}") + rect(" fill=\"#00aa00\""),
+         "#00aa00"},
+        {"a url CSS cannot read, written back", rect(" fill=\"url(:';)\""), "#000000"},
+        {"invalid color leaves currentColor the parent's", "<g color=\"#00aa00\">" +
+             rect(" fill=\"currentColor\" color=\"notacolour\"") + "</g>", "#00aa00"},
     };
     return cases;
 }
@@ -233,6 +244,9 @@ TEST(SvgCss, NegativesOfSheetColoursAreWrittenOverTheSheet) {
          30, 30, {191, 255, 255}},
         {"alpha from the sheet, inherited", sheet(".g{fill:rgba(255,0,0,0.5)} .st0{fill:#FF0000}") +
              "<g class=\"g\"><rect id=\"r\" x=\"10\" y=\"10\" width=\"60\" height=\"60\"/></g>" + other,
+         30, 30, {127, 255, 255}},
+        {"alpha of a sheet colour under a style value CSS drops", sheet(".a{fill:rgba(255,0,0,0.5)} .st0{fill:#FF0000}") +
+             "<rect id=\"r\" class=\"a\" style=\"fill:bogus\" x=\"10\" y=\"10\" width=\"60\" height=\"60\"/>" + other,
          30, 30, {127, 255, 255}},
     };
     for (const Case& c : cases) {
