@@ -512,6 +512,7 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
         if (!strokeInRange(s.stroke)) fail(inner, "stroke width out of range");
         return s;
     };
+    text::unreadValues(node, [&](pugi::xml_node n, std::string what) { src_.warn(n, what + "; it counts as not given"); });
     const Affine terms = own.magnitudes() * f.ctm.magnitudes();
     if (!text::readSvgText(node, props, paintOf(node), ctm, paintOf, doc_, art, &terms))
         fail(node, "text placement or size out of range");

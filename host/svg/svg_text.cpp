@@ -157,13 +157,17 @@ bool fontLength(std::string_view v, double em, double& out) {
     return svg::parseLength(v, out, em);
 }
 
-// One number of an x or y attribute; false when it holds a list.
+// One number of an x or y attribute; false when it holds a list. One that
+// cannot be read counts as not given (unreadValues warns of it).
 bool singleCoordinate(pugi::xml_node node, const char* name, double& out, bool& present) {
     std::string_view v = trim(node.attribute(name).value());
     present = !v.empty();
     if (!present) return true;
     if (v.find_first_of(" ,") != std::string_view::npos) return false;
-    return svg::parseLength(v, out);
+    double read = 0;
+    present = svg::parseLength(v, read);
+    if (present) out = read;
+    return true;
 }
 
 double baselineShiftOf(pugi::xml_node node, double fontSize) {
@@ -456,6 +460,31 @@ SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited) {
             p.letterSpacing = ls;
     }
     return p;
+}
+
+void unreadValues(pugi::xml_node node, const std::function<void(pugi::xml_node, std::string)>& fn) {
+    auto quoted = [](std::string_view name, std::string_view v) {
+        return std::string(name) + " \"" + std::string(v) + "\"";
+    };
+    std::vector<pugi::xml_node> stack{node};
+    while (!stack.empty()) {
+        const pugi::xml_node n = stack.back();
+        stack.pop_back();
+        for (const char* name : {"x", "y"}) {
+            double v;
+            bool present;
+            if (singleCoordinate(n, name, v, present) && !present && !trim(n.attribute(name).value()).empty())
+                fn(n, quoted(name, trim(n.attribute(name).value())) + " is not a length");
+        }
+        for (const char* name : {"font-size", "letter-spacing", "baseline-shift"}) {
+            const std::string v = std::string(trim(property(n, name)));
+            if (v.empty() || v == "normal" || v == "baseline" || v == "super" || v == "sub") continue;
+            double out = 0;
+            if (!fontLength(v, 16, out) || (name[0] == 'f' && out < 0)) fn(n, quoted(name, v) + " is not a length");
+        }
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
+            if (c.type() == pugi::node_element) stack.push_back(c);
+    }
 }
 
 bool isModelledText(pugi::xml_node node) {

@@ -63,6 +63,10 @@ using PaintOf = std::function<PathStyle(pugi::xml_node node)>;
 // group of runs this host wrote.
 bool isModelledText(pugi::xml_node node);
 
+// The values of a modelled text's elements that cannot be read, each of
+// which counts as not given: fn(element, what is wrong with it).
+void unreadValues(pugi::xml_node node, const std::function<void(pugi::xml_node, std::string)>& fn);
+
 // Fills `art`, an empty text object, from a modelled element whose own paint
 // is `paint`. `userToDoc` maps the element's user space (its own transform
 // included) to document points. False, and `art` left empty, when the
