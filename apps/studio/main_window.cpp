@@ -77,6 +77,7 @@ MainWindow::MainWindow(const std::string& pluginDir) : driver_(host_) {
     addDockWidget(Qt::RightDockWidgetArea, dock);
     setAcceptDrops(true);
     buildMenus();
+    statusBar();  // from the start, so that a message never resizes the canvas
     // An empty page until a file is opened.
     auto doc = std::make_unique<host::Document>();
     doc->setPageSize(612, 792);
@@ -106,6 +107,8 @@ void MainWindow::buildMenus() {
         if (!p.isEmpty()) saveAs(p);
     });
     file->addAction(tr("Re&vert"), this, [this] { revert(); });
+    warnings_ = file->addAction(tr("Reading &Warnings..."), this, [this] { showReadWarnings(); });
+    warnings_->setEnabled(false);
     file->addSeparator();
     file->addAction(tr("&Quit"), QKeySequence::Quit, this, [this] { close(); });
 
@@ -202,6 +205,12 @@ void MainWindow::rebuildLayers() {
     }
 }
 
+namespace {
+QString warningsText(size_t n) {
+    return n == 1 ? MainWindow::tr("1 warning") : MainWindow::tr("%1 warnings").arg(n);
+}
+}  // namespace
+
 bool MainWindow::open(const QString& path) {
     auto doc = std::make_unique<host::Document>();
     host::svg::SvgSourcePtr source;
@@ -213,6 +222,17 @@ bool MainWindow::open(const QString& path) {
     }
     host_.core().setDocument(std::move(doc));
     source_ = std::move(source);
+    // What the reader passed over, as `ambrel` prints it on stderr: told in
+    // the status bar, listed by File > Reading Warnings.
+    readWarnings_.clear();
+    for (const std::string& w : host::svg::readWarnings(*source_)) readWarnings_ << QString::fromStdString(w);
+    const size_t warned = host::svg::warningCount(*source_);
+    warnings_->setEnabled(warned > 0);
+    if (warned)
+        statusBar()->showMessage(tr("%1 read with %2 (File > Reading Warnings lists them)")
+                                     .arg(QFileInfo(path).fileName(), warningsText(warned)));
+    else
+        statusBar()->clearMessage();
     path_ = path;
     modified_ = false;
     undoTitles_.clear();
@@ -221,6 +241,21 @@ bool MainWindow::open(const QString& path) {
     documentChanged();
     canvas_->fitPage();
     return true;
+}
+
+void MainWindow::showReadWarnings() {
+    const size_t total = host::svg::warningCount(*source_);
+    QString text = readWarnings_.join('\n');
+    if (total > static_cast<size_t>(readWarnings_.size()))
+        text += '\n' + tr("... and %1 more").arg(total - static_cast<size_t>(readWarnings_.size()));
+    QMessageBox box(QMessageBox::Information, tr("Reading Warnings"),
+                    tr("%1 was read with %2: what they name counts as not given, the rest of the drawing is "
+                       "as the file has it.")
+                        .arg(QFileInfo(path_).fileName(), warningsText(total)),
+                    QMessageBox::Ok, this);
+    box.setDetailedText(text);
+    box.setInformativeText(readWarnings_.value(0));
+    box.exec();
 }
 
 bool MainWindow::save() {

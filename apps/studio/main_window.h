@@ -56,6 +56,7 @@ public:
     void undo();
     void redo();
     void showPlugins();
+    void showReadWarnings();
 
 protected:
     void closeEvent(QCloseEvent*) override;
@@ -89,6 +90,8 @@ private:
     QAction* repeat_ = nullptr;
     QAction* reshow_ = nullptr;
     QAction* undo_ = nullptr;
+    QAction* warnings_ = nullptr;
+    QStringList readWarnings_;  // of the file last opened, as the reader keeps them
     QAction* redo_ = nullptr;
     std::vector<std::pair<QAction*, host::FilterEntry*>> filterActions_;
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <cstring>
 #include <filesystem>
@@ -560,6 +561,31 @@ private slots:
         QVERIFY(!window_->open(bad));
         QVERIFY(text.contains("bad.svg"));
         QVERIFY(same(window_->host().core().document(), *before));
+    }
+
+    // A file with values the reader passes over opens, and says so: the
+    // status bar counts them, File > Reading Warnings lists them.
+    void readingWarnings() {
+        QString path = dir_.path() + "/warned.svg";
+        std::ofstream(path.toStdString()) << "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'>"
+                                             "<rect width='5' height='5' fill='url(a b)'/><path d='M0 0 L5 5 X'/></svg>";
+        QVERIFY(window_->open(path));
+        QVERIFY(window_->statusBar()->currentMessage().startsWith("warned.svg read with 2 warnings"));
+        QString text, details;
+        QTimer::singleShot(50, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                details = box->detailedText();
+                box->accept();
+            }
+        });
+        window_->showReadWarnings();
+        QVERIFY(text.contains("warned.svg was read with 2 warnings"));
+        QCOMPARE(details.count('\n'), 1);
+        QVERIFY(details.contains("warned.svg:1:64: <rect>: paint \"url(a b)\" is not understood"));
+        // A clean file clears the message.
+        QVERIFY(window_->open(kStars));
+        QVERIFY(window_->statusBar()->currentMessage().isEmpty());
     }
 
     // Save writes what reads back as the same document; a folder gone before
