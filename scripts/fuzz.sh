@@ -21,6 +21,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0:${
 status=0
 for target in ${AMB_FUZZ_TARGETS:-svg svg_path res preset css}; do
   work="$build/corpus/$target"
+  rm -rf "$work"  # each run from the corpus alone, as on a fresh machine
   mkdir -p "$work"
   dict=()
   [[ -f fuzz/$target.dict ]] && dict=(-dict="fuzz/$target.dict")
