@@ -1,8 +1,5 @@
 // ambrel inspect IN: the document as the host reads it (page, layers, art tree, characters), as JSON.
-#include <cmath>
-#include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +32,9 @@ const char* kindName(int32_t k) {
 void jsonColor(std::string& out, const Color& c) {
     out += "{\"kind\":";
     jsonString(out, kindName(c.kind));
-    out += ",\"kindCode\":" + std::to_string(c.kind) + ",\"components\":[";
+    out += ",\"kindCode\":";
+    jsonInt(out, c.kind);
+    out += ",\"components\":[";
     int n = c.kind == kGrayColor ? 1 : c.kind == kFourColor ? 4 : c.kind == kThreeColor ? 3 : 0;
     for (int i = 0; i < n; ++i) {
         if (i) out += ',';
@@ -45,13 +44,19 @@ void jsonColor(std::string& out, const Color& c) {
 }
 
 void jsonStyle(std::string& out, const PathStyle& s) {
-    out += "{\"fillPaint\":" + std::string(s.fillPaint ? "true" : "false") + ",\"fill\":";
+    out += "{\"fillPaint\":";
+    jsonBool(out, s.fillPaint);
+    out += ",\"fill\":";
     jsonColor(out, s.fill.color);
-    out += ",\"strokePaint\":" + std::string(s.strokePaint ? "true" : "false") + ",\"stroke\":";
+    out += ",\"strokePaint\":";
+    jsonBool(out, s.strokePaint);
+    out += ",\"stroke\":";
     jsonColor(out, s.stroke.color);
     out += ",\"strokeWidth\":";
     jsonNumber(out, s.stroke.width);
-    out += ",\"evenOdd\":" + std::string(s.evenOdd ? "true" : "false") + "}";
+    out += ",\"evenOdd\":";
+    jsonBool(out, s.evenOdd);
+    out += '}';
 }
 
 void jsonPoint(std::string& out, RealPoint p) {
@@ -89,8 +94,11 @@ std::string inspectJson(const Document& doc) {
         firstLayer = false;
         out += "\n{\"title\":";
         jsonString(out, l->title());
-        out += ",\"visible\":" + std::string(l->visible() ? "true" : "false") +
-               ",\"locked\":" + std::string(l->locked() ? "true" : "false") + ",\"art\":[";
+        out += ",\"visible\":";
+        jsonBool(out, l->visible());
+        out += ",\"locked\":";
+        jsonBool(out, l->locked());
+        out += ",\"art\":[";
         // Iterative: one stack entry per open container.
         struct Open {
             Art* next;
@@ -108,10 +116,14 @@ std::string inspectJson(const Document& doc) {
             o.next = a->next();
             if (!o.first) out += ',';
             o.first = false;
-            out += "\n{\"type\":\"" + std::string(artTypeName(a->type())) + "\",\"typeCode\":" +
-                   std::to_string(a->type()) + ",\"id\":";
+            out += "\n{\"type\":\"";
+            out += artTypeName(a->type());
+            out += "\",\"typeCode\":";
+            jsonInt(out, a->type());
+            out += ",\"id\":";
             jsonString(out, a->id());
-            out += ",\"selected\":" + std::string(a->selected() ? "true" : "false");
+            out += ",\"selected\":";
+            jsonBool(out, a->selected());
             if (!a->tags().empty()) {
                 out += ",\"tags\":{";
                 bool ft = true;
@@ -129,7 +141,9 @@ std::string inspectJson(const Document& doc) {
                 jsonStyle(out, a->style());
             }
             if (a->hasSegments()) {
-                out += ",\"closed\":" + std::string(a->closed() ? "true" : "false") + ",\"segments\":[";
+                out += ",\"closed\":";
+                jsonBool(out, a->closed());
+                out += ",\"segments\":[";
                 bool fs2 = true;
                 for (const PathSegment& s : a->segments()) {
                     if (!fs2) out += ',';
@@ -140,7 +154,9 @@ std::string inspectJson(const Document& doc) {
                     jsonPoint(out, s.in);
                     out += ",\"out\":";
                     jsonPoint(out, s.out);
-                    out += ",\"corner\":" + std::string(s.corner ? "true" : "false") + "}";
+                    out += ",\"corner\":";
+                    jsonBool(out, s.corner);
+                    out += '}';
                 }
                 out += ']';
             }
@@ -149,7 +165,8 @@ std::string inspectJson(const Document& doc) {
                 for (size_t i = 0; i < t->size(); ++i) {
                     if (i) out += ',';
                     out += "{\"char\":";
-                    jsonString(out, std::string(1, t->charAt(i)));
+                    const char ch = t->charAt(i);
+                    jsonString(out, std::string_view(&ch, 1));
                     const CharStyle& cs = t->charStyleAt(i);
                     out += ",\"size\":";
                     jsonNumber(out, cs.size);
