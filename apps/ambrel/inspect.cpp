@@ -81,9 +81,17 @@ const char* artTypeName(int32_t type) {
     }
 }
 
-std::string inspectJson(const Document& doc) {
+// Written to `to` a piece at a time, so the text of a large file is never held whole.
+void writeInspectJson(const Document& doc, std::ostream& to) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    auto flush = [&] {
+        to.write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+    };
     // Every length and point below is in these units and axes, said once.
-    std::string out = "{\"units\":\"pt\",\"axis\":\"y up, from the bottom of the page\",\"page\":{\"width\":";
+    out += "{\"units\":\"pt\",\"axis\":\"y up, from the bottom of the page\",\"page\":{\"width\":";
     jsonNumber(out, doc.setup().width);
     out += ",\"height\":";
     jsonNumber(out, doc.setup().height);
@@ -114,6 +122,7 @@ std::string inspectJson(const Document& doc) {
             }
             Art* a = o.next;
             o.next = a->next();
+            if (out.size() >= kPiece) flush();
             if (!o.first) out += ',';
             o.first = false;
             out += "\n{\"type\":\"";
@@ -194,7 +203,7 @@ std::string inspectJson(const Document& doc) {
         out += '}';
     }
     out += "]}\n";
-    return out;
+    flush();
 }
 
 class Inspect : public Command {
@@ -206,7 +215,7 @@ public:
     int run(const Invocation&) override {
         Document doc;
         auto src = readDocument(in_, doc);
-        std::cout << inspectJson(doc);
+        writeInspectJson(doc, std::cout);
         return 0;
     }
 
