@@ -589,6 +589,26 @@ TEST(AmbrelCli, ListAndInspectSpeakInWords) {
         EXPECT_NE(doc.find(type), std::string::npos) << type << " in\n" << doc;
 }
 
+// A document whose JSON runs to megabytes is written piece by piece: every
+// path once, in order, and the text closed.
+TEST(AmbrelCli, InspectWritesALargeDocumentWholeAndOnce) {
+    constexpr int kPaths = 6000;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
+    for (int i = 0; i < kPaths; ++i)
+        svg += "<path id=\"p" + std::to_string(i) + "\" d=\"M0 0 C1 2 3 4 5 6 C7 8 9 10 11 12 C13 14 15 16 17 18\"/>";
+    ASSERT_EQ(ambrel("inspect " + write("large.svg", svg + "</svg>")).code, 0);
+    const std::string doc = lastStdout();
+    ASSERT_GT(doc.size(), size_t(2) << 20);
+    EXPECT_EQ(doc.rfind("{\"units\":\"pt\"", 0), 0u);
+    EXPECT_EQ(doc.substr(doc.size() - 8), "}]}]}]}\n");
+    size_t at = 0;
+    int seen = 0;
+    for (size_t next; (next = doc.find("\"id\":\"p", at)) != std::string::npos; at = next + 1, ++seen)
+        ASSERT_EQ(doc.compare(next, 8 + std::to_string(seen).size(), "\"id\":\"p" + std::to_string(seen) + "\""), 0)
+            << "path " << seen;
+    EXPECT_EQ(seen, kPaths);
+}
+
 // ---- Batches and progress ---------------------------------------------------------
 
 // A batch runs the dialog once and Go on each other file in a worker; the k-th
