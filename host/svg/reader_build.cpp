@@ -720,6 +720,7 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
     src->fileName = fileName;
     loadText(*src, std::move(text), options.threads);
     Reader(*src, doc, options.threads).read();
+    src->foldText();
     return src;
 }
 

@@ -57,7 +57,11 @@ char* ParseBuffer::allocate(size_t n) {
 std::string SvgSource::place(ptrdiff_t offset) const {
     if (offset < 0 || static_cast<size_t>(offset) > text.size()) return {};
     size_t off = static_cast<size_t>(offset);
-    const std::string* in = &text;
+    if (text.folded()) {
+        const auto [line, col] = text.lineCol(off);
+        return std::to_string(line) + ':' + std::to_string(col);
+    }
+    const std::string* in = &static_cast<const std::string&>(text);
     if (!pieces.empty()) {
         auto it = std::upper_bound(pieces.begin(), pieces.end(), off,
                                    [](size_t o, const TextPiece& p) { return o < p.parsed; });
@@ -74,6 +78,144 @@ std::string SvgSource::place(ptrdiff_t offset) const {
         else ++col;
     }
     return std::to_string(line) + ':' + std::to_string(col);
+}
+
+// ---- The folded text. Where pugixml ends a name or a value in place it
+// writes a 0 over the byte after it; the byte is guessed back from what
+// follows: a quote follows an attribute name's end ('='), blanks, '/', '>'
+// or '?' follow a value's closing quote, and a name follows the '<' after
+// character data or the blank after an element's name. Whatever else the
+// parse changed (references it replaced, line ends it joined) is kept as
+// it was, byte by byte.
+
+char SourceText::guess(size_t i) const {
+    const char b = parsed_[i];
+    if (b != 0) return b;
+    const char next = i + 1 < size_ ? parsed_[i + 1] : 0;
+    const char prev = i ? parsed_[i - 1] : 0;
+    if (next == '"' || next == '\'') return '=';
+    if (isWsp(next) || next == '/' || next == '>' || next == '?') return '"';
+    if (isWsp(prev) || prev == '>') return '<';
+    return ' ';
+}
+
+void SourceText::fold(const char* parsed) {
+    parsed_ = parsed;
+    size_ = whole_.size();
+    const char* t = whole_.data();
+    const size_t n = size_;
+    fixAt_.clear();
+    fixByte_.clear();
+    // Eight bytes at a time: most words are the same in both and hold no 0.
+    auto hasZero = [](uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; };
+    size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            uint64_t a, b;
+            std::memcpy(&a, t + i, 8);
+            std::memcpy(&b, parsed + i, 8);
+            if (a == b && !hasZero(b)) {
+                i += 8;
+                continue;
+            }
+        }
+        const size_t end = std::min(n, i + 8);
+        for (; i < end; ++i)
+            if ((parsed[i] != t[i] || parsed[i] == 0) && guess(i) != t[i]) {
+                fixAt_.push_back(i);
+                fixByte_ += t[i];
+            }
+    }
+    fixAt_.shrink_to_fit();
+    fixByte_.shrink_to_fit();
+    std::string().swap(whole_);
+    folded_ = true;
+}
+
+char SourceText::at(size_t i) const {
+    if (!folded_) return whole_[i];
+    auto it = std::lower_bound(fixAt_.begin(), fixAt_.end(), i);
+    if (it != fixAt_.end() && *it == i) return fixByte_[static_cast<size_t>(it - fixAt_.begin())];
+    return guess(i);
+}
+
+void SourceText::copy(size_t from, size_t to, std::string& out) const {
+    if (!folded_) {
+        out.append(whole_, from, to - from);
+        return;
+    }
+    const size_t base = out.size();
+    out.append(parsed_ + from, to - from);
+    char* o = out.data() + base;
+    for (char* z = o; (z = static_cast<char*>(std::memchr(z, 0, static_cast<size_t>(o + (to - from) - z))));
+         ++z)
+        *z = guess(from + static_cast<size_t>(z - o));
+    for (auto it = std::lower_bound(fixAt_.begin(), fixAt_.end(), from); it != fixAt_.end() && *it < to; ++it)
+        o[*it - from] = fixByte_[static_cast<size_t>(it - fixAt_.begin())];
+}
+
+std::pair<size_t, size_t> SourceText::lineCol(size_t off) const {
+    off = std::min(off, size());
+    if (!folded_) {
+        const std::string_view t(whole_.data(), off);
+        const size_t nl = t.rfind('\n');
+        return {1 + static_cast<size_t>(std::count(t.begin(), t.end(), '\n')),
+                nl == std::string_view::npos ? off + 1 : off - nl};
+    }
+    // The buffer's line ends, corrected where a kept byte differs from it (a
+    // guessed byte is never a line end).
+    size_t line = 1 + static_cast<size_t>(std::count(parsed_, parsed_ + off, '\n'));
+    for (size_t k = 0; k < fixAt_.size() && fixAt_[k] < off; ++k)
+        line += size_t(fixByte_[k] == '\n') - size_t(parsed_[fixAt_[k]] == '\n');
+    size_t start = off;
+    while (start > 0 && at(start - 1) != '\n') --start;
+    return {line, off - start + 1};
+}
+
+void SvgSource::foldText() {
+    if (!pieces.empty() || text.folded()) return;
+    // Raw bytes the reader noted point into the text: found again on demand.
+    for (NodeInfo& i : arts) {
+        i.raw = nullptr;
+        i.rawLength = 0;
+    }
+    text.fold(parsed.data());
+}
+
+std::string_view SvgSource::rawFolded(pugi::xml_node node, size_t start) const {
+    thread_local std::string copy;
+    for (size_t w = 512;; w *= 2) {
+        const size_t to = std::min(text.size(), start + w);
+        copy.clear();
+        text.copy(start, to, copy);
+        const size_t n = emptyElementLength(copy, 0, node.name());
+        if (n == 0) return {};
+        if (n != std::string_view::npos) return std::string_view(copy).substr(0, n);
+        if (to == text.size()) return {};
+    }
+}
+
+std::string_view SvgSource::rawValue(pugi::xml_attribute a) const {
+    const char* v = a.value();
+    const char* base = parsed.data();
+    if (!base || v < base || v >= base + text.size()) return {};
+    const size_t off = static_cast<size_t>(v - base);
+    const char quote = off ? text.at(off - 1) : 0;
+    if (quote != '"' && quote != '\'') return {};
+    if (!text.folded()) {
+        const std::string& t = text;
+        const size_t end = t.find(quote, off);
+        if (end == std::string::npos) return {};
+        return std::string_view(t).substr(off, end - off);
+    }
+    thread_local std::string copy;
+    for (size_t w = 256;; w *= 2) {
+        const size_t to = std::min(text.size(), off + w);
+        copy.clear();
+        text.copy(off, to, copy);
+        if (const size_t end = copy.find(quote); end != std::string::npos) return std::string_view(copy).substr(0, end);
+        if (to == text.size()) return {};
+    }
 }
 
 std::string SvgSource::where(pugi::xml_node node) const {
@@ -471,21 +613,22 @@ bool copyText(char* to, const std::string& text, unsigned threads) {
 // Expands the file's entities into src.text (keeping the file as read in
 // src.fileText) and copies the text pugixml parses into src.parsed.
 char* expandAndCopy(SvgSource& src, std::string text, unsigned threads) {
+    std::string& parsedText = src.text.whole();
     size_t open = 0, close = 0;
     const bool subset = findInternalSubset(text, open, close);
     if (!subset) {
-        src.text = std::move(text);
-        char* buf = src.parsed.allocate(src.text.size());
-        if (!copyText(buf, src.text, threads)) return buf;
-        text = std::move(src.text);  // a reference, perhaps in a comment: looked at closely
-        src.text.clear();
+        parsedText = std::move(text);
+        char* buf = src.parsed.allocate(parsedText.size());
+        if (!copyText(buf, parsedText, threads)) return buf;
+        text = std::move(parsedText);  // a reference, perhaps in a comment: looked at closely
+        parsedText.clear();
     }
     src.fileText = std::move(text);
     EntityExpander x(src, src.fileText);
     if (subset) x.declare(open, close);
-    x.expand(subset ? close : 0, src.text);
-    char* buf = src.parsed.allocate(src.text.size());
-    copyText(buf, src.text, threads);
+    x.expand(subset ? close : 0, parsedText);
+    char* buf = src.parsed.allocate(parsedText.size());
+    copyText(buf, parsedText, threads);
     return buf;
 }
 

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/core/document.h"
@@ -188,6 +189,39 @@ private:
     size_t mapSize_ = 0;
 };
 
+// The text parsed. Whole while the file is read; then folded (fold): the
+// in-place parse left the parse buffer equal to the text but for the bytes
+// where it ended names and values, and those are mostly guessed back from
+// their neighbours (an attribute name's end before a quote was '=', ...).
+// Only the bytes the guess gets wrong are kept, so the file is not held
+// twice while the document lives.
+class SourceText {
+public:
+    // The text itself, while it is whole (the reader's stages).
+    std::string& whole() { return whole_; }
+    operator const std::string&() const { return whole_; }
+    size_t size() const { return folded_ ? size_ : whole_.size(); }
+    bool folded() const { return folded_; }
+    // Byte i of the text (i < size()).
+    char at(size_t i) const;
+    // Bytes [from, to) of the text, appended to out.
+    void copy(size_t from, size_t to, std::string& out) const;
+    // Line and column (from 1, columns in bytes) of offset `off`.
+    std::pair<size_t, size_t> lineCol(size_t off) const;
+    // Keeps only what `parsed` (the buffer the text was parsed in, at least
+    // size() + 1 bytes, never written again) does not give back.
+    void fold(const char* parsed);
+
+private:
+    char guess(size_t i) const;
+    std::string whole_;
+    const char* parsed_ = nullptr;
+    size_t size_ = 0;
+    bool folded_ = false;
+    std::vector<uint64_t> fixAt_;  // ascending: where the guess is wrong
+    std::string fixByte_;          // and the byte there
+};
+
 // Handles count art objects from 1 in their low bits.
 inline size_t artIndex(ArtHandle h) { return (h & 0x0FFFFFFFu) - 1; }
 
@@ -229,7 +263,7 @@ struct TextPiece {
 class SvgSource {
 public:
     std::string fileName;
-    std::string text;  // the text parsed (entities expanded), for line numbers and raw copies
+    SourceText text;  // the text parsed (entities expanded), for line numbers and raw copies
     std::string fileText;  // the file as read, when it differs from text (entities expanded)
     std::vector<TextPiece> pieces;  // text -> fileText, in order; empty when they are the same
     std::vector<ReadWarning> warnings;  // the first kKeptWarnings
@@ -301,48 +335,57 @@ public:
     }
     // Original bytes of an element without children (unchanged art is copied
     // from the file as it was); empty when that cannot be found reliably.
+    // Once the text is folded, a view of a copy that lasts until the next
+    // call on the same thread.
     std::string_view rawElement(pugi::xml_node node) const {
         if (node.first_child()) return {};
         ptrdiff_t off = node.offset_debug();
         if (off < 1 || static_cast<size_t>(off) >= text.size()) return {};
-        size_t start = static_cast<size_t>(off) - 1;
-        const char* t = text.data();
-        size_t n = text.size();
-        size_t nameLen = std::strlen(node.name());
-        if (t[start] != '<' || text.compare(start + 1, nameLen, node.name()) != 0) return {};
+        const size_t start = static_cast<size_t>(off) - 1;
+        if (text.folded()) return rawFolded(node, start);
+        const std::string_view t = static_cast<const std::string&>(text);
+        const size_t n = emptyElementLength(t, start, node.name());
+        return n && n != std::string_view::npos ? t.substr(start, n) : std::string_view();
+    }
+    // The element without children at t[start] ('<', `name`, attributes,
+    // "/>"): its length; 0 when there is none; npos when t ends first.
+    static size_t emptyElementLength(std::string_view t, size_t start, const char* name) {
+        constexpr size_t npos = std::string_view::npos;
+        const size_t n = t.size();
+        const size_t nameLen = std::strlen(name);
+        if (start + 1 + nameLen > n) return npos;
+        if (t[start] != '<' || t.compare(start + 1, nameLen, name) != 0) return 0;
         size_t i = start + 1 + nameLen;
         while (i < n) {
             char ch = t[i];
             if (ch == '"' || ch == '\'') {
-                const void* q = std::memchr(t + i + 1, ch, n - i - 1);
-                if (!q) return {};
-                i = static_cast<size_t>(static_cast<const char*>(q) - t) + 1;
+                const size_t q = t.find(ch, i + 1);
+                if (q == npos) return npos;
+                i = q + 1;
             } else if (ch == '>') {
-                if (t[i - 1] != '/') return {};  // <path ...></path>: not worth the risk
-                return std::string_view(t + start, i + 1 - start);
+                if (t[i - 1] != '/') return 0;  // <path ...></path>: not worth the risk
+                return i + 1 - start;
             } else {
                 ++i;
             }
         }
-        return {};
+        return npos;
     }
 
     // An attribute's value as it stands in the text parsed, between its
     // quotes (pugixml parses in place: the value starts where it stood);
-    // empty when that cannot be found.
-    std::string_view rawValue(pugi::xml_attribute a) const {
-        const char* v = a.value();
-        const char* base = parsed.data();
-        if (!base || v < base || v >= base + text.size()) return {};
-        const size_t off = static_cast<size_t>(v - base);
-        if (off == 0 || (text[off - 1] != '"' && text[off - 1] != '\'')) return {};
-        const size_t end = text.find(text[off - 1], off);
-        if (end == std::string::npos) return {};
-        return std::string_view(text).substr(off, end - off);
-    }
+    // empty when that cannot be found. Folded: as rawElement.
+    std::string_view rawValue(pugi::xml_attribute a) const;
 
     // "file:line:col: <name id=\"...\">" for error messages (a pass over the text up to the node).
     std::string where(pugi::xml_node node) const;
+
+    // Once the document is built: the text folded (SourceText), unless
+    // entities were expanded (the file then differs from the text).
+    void foldText();
+
+private:
+    std::string_view rawFolded(pugi::xml_node node, size_t start) const;
 };
 
 }  // namespace amb::host::svg
