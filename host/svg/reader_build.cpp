@@ -370,7 +370,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     p.style = &run.styles[d.style];
     p.subs = std::span(run.subs).subspan(d.first, d.count);
     p.prints = run.prints.data() + d.first;
-    p.raw = d.raw;
+    if (!src_.text.folded()) p.raw = d.raw;  // folded: found again when written
     return commitPath(f, node, d.shape, p);
 }
 
@@ -552,6 +552,9 @@ void Reader::read() {
                        std::string(src_.root ? src_.root.name() : "") + ">, not <svg>)");
     page();
     readStyleSheets(src_, threads_);  // before the work ahead, which resolves styles
+    // From here on the text is needed only for raw bytes and places: it is
+    // not held twice while the document is built.
+    src_.foldText();
     ahead_.start();
     try {
         walk();
@@ -720,7 +723,6 @@ SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document
     src->fileName = fileName;
     loadText(*src, std::move(text), options.threads);
     Reader(*src, doc, options.threads).read();
-    src->foldText();
     return src;
 }
 

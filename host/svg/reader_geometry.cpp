@@ -430,7 +430,7 @@ void ReadAhead::plan(const GeometryKey& k, const ElementAttrs& at, const Affine&
     d.idHash = Document::idHash(std::string_view(d.id, d.idLength));
     d.memberIds = at.memberIds;
     d.shape = localName(k.node.name()) != "path";
-    d.raw = src_.rawElement(k.node);
+    if (!src_.text.folded()) d.raw = src_.rawElement(k.node);
     d.after = k.node.next_sibling();
     while (d.after.type() == pugi::node_pcdata && isBlank(d.after)) d.after = d.after.next_sibling();
     d.planned = true;

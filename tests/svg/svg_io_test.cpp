@@ -424,6 +424,48 @@ TEST(SvgWrite, UntouchedContentIsWrittenAsRead) {
     EXPECT_EQ(texts, 1);
 }
 
+// The text is not kept beside the parsed tree: unchanged art is copied from
+// what the parse left of it. Every spelling XML allows comes back byte for
+// byte, line ends as they were, and places in warnings still name the line
+// and column of the file.
+TEST(SvgWrite, UnchangedArtOfAnySpellingIsCopiedAsRead) {
+    const std::vector<std::string> spellings = {
+        "<path id='a' d='M1,2 3,4'/>",
+        "<path\tid = \"b\"\r\n  d=\"M1,2 3,4\" />",
+        "<path id=\"c\" d=\"M1,2 3,4\" data-x=\"&amp;&lt;&#65;&quot;\"/>",
+        "<path id=\"d\"\nd=\"M1,2\r\n3,4\"\n/>",
+        "<path id=\"e\" d=\"M1,2 3,4\" data-y=''/>",
+        "<path id=\"f\" d=\"M1,2 3,4\" data-z=\"a\tb\nc\"/>",
+        "<path\nid=\"h\" d=\"M1,2 3,4\"/>",
+    };
+    std::string body = "\r\n<g id=\"g\">text<path id=\"t\" d=\"M5,5 6,6\"/></g>\r\n";
+    for (const std::string& e : spellings) body += e + "\r\n";
+    body += "<path id=\"bad\" d=\"M1,2 L\"/>";
+    Loaded l = load(page(body));
+    const std::string out = svg::writeSvg(*l.doc, l.src.get());
+    for (const std::string& e : spellings) EXPECT_NE(out.find(e), std::string::npos) << e << "\n" << out;
+    EXPECT_NE(out.find("<path id=\"t\" d=\"M5,5 6,6\"/>"), std::string::npos) << out;
+    const std::vector<std::string> warnings = svg::readWarnings(*l.src);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.front().rfind("test.svg:16:1: <path id=\"bad\">", 0), 0u) << warnings.front();
+
+    // Changed, the others' attributes are written as read: a tab and a line
+    // end in the file stay so, references stay references.
+    Art* f = paths(*l.doc)[6];  // after t, a to e
+    ASSERT_EQ(f->id(), "f");
+    PathSegment s = f->segments()[0];
+    s.p.h += 1;
+    l.doc->setSegment(f, 0, s);
+    Art* c = paths(*l.doc)[3];
+    ASSERT_EQ(c->id(), "c");
+    s = c->segments()[0];
+    s.p.h += 1;
+    l.doc->setSegment(c, 0, s);
+    const std::string changed = svg::writeSvg(*l.doc, l.src.get());
+    EXPECT_NE(changed.find("data-z=\"a\tb\nc\""), std::string::npos) << changed;
+    EXPECT_NE(changed.find("data-x=\"&amp;&lt;A&quot;\""), std::string::npos) << changed;
+}
+
 // Art whose geometry was set again to the same values is still written as
 // read (found by reading the element again); changed art gets new data.
 TEST(SvgWrite, GeometrySetBackToTheSameIsWrittenAsRead) {
