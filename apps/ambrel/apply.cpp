@@ -64,6 +64,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
         throw CliError{o.savePreset + ": a value with a line break cannot be saved in a preset"};
     select(s.doc(), o.select);
     if (o.hasSeed) s.host.core().setSeed(o.seed);
+    s.host.core().setKeepHistory(false);  // nothing is undone once the dialog is closed
     CliDriver driver(actions, table, o.cancel, o.strict, log);
     s.host.setDriver(&driver);
     size_t shownBefore = s.host.shownDialogs().size();

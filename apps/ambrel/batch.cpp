@@ -35,6 +35,7 @@ int repeatOn(Session& s, const ApplyOptions& o, const std::string& in, const std
         s.load(in);
         select(s.doc(), o.select);
         s.host.core().setSeed(o.hasSeed ? o.seed + static_cast<uint32_t>(k) : std::random_device{}());
+        s.host.core().setKeepHistory(false);
         const size_t shown = s.host.shownDialogs().size();
         for (int i = 0; i <= o.repeat; ++i) {
             ErrorCode r = s.host.repeatLastFilter();

@@ -43,6 +43,11 @@ void Core::clearHistory() {
     historyMark_ = doc_->unjournaledChanges();
 }
 
+void Core::setKeepHistory(bool keep) {
+    keepHistory_ = keep;
+    if (!keep) clearHistory();
+}
+
 void Core::beginInvocation() {
     if (depth_++ > 0) return;
     journal_ = std::make_unique<Journal>(*doc_);
@@ -53,6 +58,12 @@ void Core::endInvocation() {
     if (depth_ == 0) return;
     if (--depth_ > 0) return;
     doc_->attachJournal(nullptr);
+    if (!keepHistory_) {
+        journal_.reset();
+        doc_->releaseSpareStorage();
+        releaseFreeMemory();
+        return;
+    }
     if (journal_->empty()) {
         journal_.reset();
         return;

@@ -59,6 +59,11 @@ public:
     bool canUndo() const { return !undoStack_.empty(); }
     bool canRedo() const { return !redoStack_.empty(); }
     void clearHistory();
+    // Off: an invocation's changes are dropped when it ends (nothing to undo
+    // or redo), and the memory they took goes back to the system. For a front
+    // end that never undoes, such as the command line: a filter that changes
+    // every path of a large file keeps a copy of all the old geometry else.
+    void setKeepHistory(bool keep);
     // Steps there are to undo (a front end names each one).
     size_t undoDepth() const { return undoStack_.size(); }
     // The changes made outside the journal since the last step are the front
@@ -89,6 +94,7 @@ private:
     std::vector<std::unique_ptr<Journal>> undoStack_;
     std::vector<std::unique_ptr<Journal>> redoStack_;
     uint64_t historyMark_ = 0;  // document's unjournaled count when the history was last valid
+    bool keepHistory_ = true;
     int depth_ = 0;
     std::mt19937 rng_;
     std::vector<float> script_;

@@ -187,6 +187,13 @@ void Document::attachJournal(Journal* journal) {
     recent_ = nullptr;
 }
 
+void Document::releaseSpareStorage() {
+    spareJournalChunks_.clear();
+    spareJournalChunks_.shrink_to_fit();
+    std::vector<uintptr_t>().swap(spareOps_);
+    std::vector<Art*>().swap(spareHeld_);
+}
+
 void Document::collectGarbage() {
     while (!candidates_.empty()) {
         Art* a = *candidates_.begin();

@@ -363,6 +363,8 @@ public:
     uint64_t unjournaledChanges() const { return unjournaled_; }
     // Frees art that left the tree and that no journal refers to any more.
     void collectGarbage();
+    // Frees the storage kept from cleared journals for the next ones.
+    void releaseSpareStorage();
     // Distinct path styles held by art and undo steps.
     size_t distinctStyles() const { return styles_.live(); }
 

@@ -4,7 +4,17 @@
 #include <cstdlib>
 #include <sstream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace amb::host {
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
 
 Memory::~Memory() {
     for (auto& [h, info] : handles_) {

@@ -12,6 +12,10 @@
 
 namespace amb::host {
 
+// Gives what the allocator holds free back to the system, where it can
+// (glibc keeps freed small blocks, and the pages they fill, for itself).
+void releaseFreeMemory();
+
 class Memory {
 public:
     Memory() = default;

@@ -165,6 +165,32 @@ TEST_F(UndoTest, HistoryIsDroppedWhenTheDocumentChangesOutsideTheJournal) {
     EXPECT_FALSE(core.canUndo());
 }
 
+// Without history (the command line) an invocation still takes back its own
+// previews, keeps its result and leaves nothing to undo; art it disposed of
+// is gone for good.
+TEST_F(UndoTest, WithoutHistoryAnInvocationKeepsItsResultAndNothingToUndo) {
+    build();
+    core.beginInvocation();
+    ASSERT_EQ(art->disposeArt(inGroup->handle()), kNoErr);
+    core.endInvocation();
+    ASSERT_TRUE(core.canUndo());
+    core.setKeepHistory(false);
+    EXPECT_FALSE(core.canUndo());  // the steps before go too
+
+    const ArtHandle h = loose->handle();
+    core.beginInvocation();
+    ASSERT_EQ(art->disposeArt(h), kNoErr);
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    int16_t type = 0;
+    EXPECT_EQ(art->getArtType(h, &type), kNoErr);  // the preview taken back
+    ASSERT_EQ(art->disposeArt(h), kNoErr);
+    core.endInvocation();
+    EXPECT_FALSE(core.canUndo());
+    EXPECT_FALSE(core.undo());
+    EXPECT_EQ(art->getArtType(h, &type), kBadHandleErr);
+    EXPECT_EQ(doc().artCount(), 4u);  // the group, the compound and its members
+}
+
 TEST_F(UndoTest, DisposingACompoundMemberAndItsCompoundUndoesInOrder) {
     build();
     auto before = doc().clone();
