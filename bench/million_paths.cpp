@@ -154,19 +154,14 @@ void ReadThenWrite(benchmark::State& state) {
 }
 BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// Every path changed, as a filter changes what it touches.
+// Every path moved by a point, as a filter changes all it touches.
 void ReadChangeAllWrite(benchmark::State& state) {
     measure(state, [] {
         amb::host::Document doc;
         auto src = amb::host::svg::readSvgFile(bigFile().path(), doc);
-        doc.forEachArt([&](amb::host::Art& a) {
-            if (a.hasSegments() && !a.segments().empty()) {
-                auto s = a.segments()[0];
-                s.p.h += 1;
-                doc.setSegment(&a, 0, s);
-            }
-            return true;
-        });
+        const amb::RealMatrix shift{1, 0, 0, 1, 1, 0};
+        for (amb::host::Layer* l : doc.layers())
+            for (amb::host::Art* a = l->firstChild(); a; a = a->next()) doc.transform(a, shift, 1, amb::kTransformObjects);
         amb::host::svg::writeSvgFile(doc, src.get(), bigFile().path() + ".out.svg");
     });
 }
