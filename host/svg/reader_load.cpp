@@ -167,9 +167,24 @@ std::pair<size_t, size_t> SourceText::lineCol(size_t off) const {
     size_t line = 1 + static_cast<size_t>(std::count(parsed_, parsed_ + off, '\n'));
     for (size_t k = 0; k < fixAt_.size() && fixAt_[k] < off; ++k)
         line += size_t(fixByte_[k] == '\n') - size_t(parsed_[fixAt_[k]] == '\n');
-    size_t start = off;
-    while (start > 0 && at(start - 1) != '\n') --start;
-    return {line, off - start + 1};
+    // The line starts after the buffer's last line end before off, unless a
+    // kept byte after it is one, or a kept byte says it is none.
+    const std::string_view buffer(parsed_, off);
+    for (size_t end = off;;) {
+        const size_t p = buffer.rfind('\n', end ? end - 1 : 0);
+        const bool found = end && p != std::string_view::npos;
+        const auto lo = std::lower_bound(fixAt_.begin(), fixAt_.end(), found ? p : 0);
+        const auto hi = std::lower_bound(lo, fixAt_.end(), off);
+        for (auto it = hi; it != lo;) {
+            --it;
+            if ((!found || *it != p) && fixByte_[static_cast<size_t>(it - fixAt_.begin())] == '\n')
+                return {line, off - *it};
+        }
+        if (!found) return {line, off + 1};
+        if (lo == hi || *lo != p || fixByte_[static_cast<size_t>(lo - fixAt_.begin())] == '\n')
+            return {line, off - p};
+        end = p;  // not a line end in the text: the one before it
+    }
 }
 
 void SvgSource::foldText() {
