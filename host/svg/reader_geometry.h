@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "host/svg/reader_style.h"
@@ -161,7 +160,6 @@ public:
                     waitForRun(run);
                     return &keys[cursorKey_];
                 }
-                release(run);
             }
             if (done) return nullptr;
             std::this_thread::yield();  // the listing is behind the walk
@@ -180,22 +178,6 @@ public:
     }
 
 private:
-    // A run the walk has passed is not looked at again: what it holds goes
-    // (a file's drafts would take half its size again), but for its first
-    // repeated attribute, which finish() reports.
-    void release(Run& run) {
-        waitForRun(run);
-        auto drop = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
-        drop(run.elements);
-        drop(run.keys);
-        drop(run.ctms);
-        drop(run.drafts);
-        drop(run.subs);
-        drop(run.prints);
-        drop(run.styles);
-        drop(run.errors);
-        drop(run.warnings);
-    }
     void listElements();
     void reserveForElements(size_t count);
     void aheadOf(size_t r, Run& run);
