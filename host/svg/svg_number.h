@@ -160,6 +160,151 @@ inline void appendExactNumber(std::string& out, float v) {
     out.append(buf, r.ptr);
 }
 
+// A decimal m * 10^exp10, negative when `neg`: the text the shortest search
+// below settles on, kept as digits until it is written.
+struct Decimal {
+    uint64_t m = 0;
+    int exp10 = 0;
+    bool neg = false;
+};
+
+// The value the reader gives the text of d (scanShortDecimal's sum: one exact
+// operation, so correctly rounded). Only for m below 2^53 and |exp10| <= 22.
+inline double decimalValue(const Decimal& d) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double x = static_cast<double>(d.m);
+    const double v = d.exp10 < 0 ? x / kPow10[-d.exp10] : x * kPow10[d.exp10];
+    return d.neg && d.m ? -v : v;
+}
+
+// d as to_chars writes a shortest form: fixed or scientific, whichever is
+// shorter, fixed on a tie; "0" for zero of either sign.
+inline void appendDecimal(std::string& out, Decimal d) {
+    if (d.m == 0) {
+        out += '0';
+        return;
+    }
+    while (d.m % 10 == 0) {
+        d.m /= 10;
+        ++d.exp10;
+    }
+    char digits[20];
+    int n = 0;
+    for (uint64_t m = d.m; m; m /= 10) digits[19 - n++] = static_cast<char>('0' + m % 10);
+    const char* first = digits + 20 - n;
+    const int sci = d.exp10 + n - 1;  // d.ddd * 10^sci
+    const int fixedLength = d.exp10 >= 0 ? n + d.exp10 : sci >= 0 ? n + 1 : 2 - d.exp10;
+    const int sciLength = n + (n > 1) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
+    if (d.neg) out += '-';
+    if (fixedLength <= sciLength) {
+        if (d.exp10 >= 0) {
+            out.append(first, static_cast<size_t>(n));
+            out.append(static_cast<size_t>(d.exp10), '0');
+        } else if (sci >= 0) {
+            out.append(first, static_cast<size_t>(sci + 1));
+            out += '.';
+            out.append(first + sci + 1, static_cast<size_t>(n - sci - 1));
+        } else {
+            out += "0.";
+            out.append(static_cast<size_t>(-sci - 1), '0');
+            out.append(first, static_cast<size_t>(n));
+        }
+        return;
+    }
+    out += *first;
+    if (n > 1) {
+        out += '.';
+        out.append(first + 1, static_cast<size_t>(n - 1));
+    }
+    out += sci < 0 ? "e-" : "e+";
+    const int a = sci < 0 ? -sci : sci;
+    if (a >= 100) out += static_cast<char>('0' + a / 100);
+    out += static_cast<char>('0' + a / 10 % 10);
+    out += static_cast<char>('0' + a % 10);
+}
+
+// The decimal with the fewest digits that `fits` (the reader maps its value
+// back to the stored one), searched around `anchor`, which must fit itself.
+// The values that fit form an interval round the anchor, so some decimal of
+// k places fits exactly when one of the two multiples of 10^-k beside the
+// anchor does, and then one of k + 1 places does too: from a first guess
+// `k`, the search walks down while one fits, or up until one does. False
+// where the digits would not stay exact (|exp10| > 22, m beyond 2^53): the
+// caller writes the anchor itself then.
+template <class Fits>
+bool shortestDecimal(double anchor, int k, Fits&& fits, Decimal& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    const bool neg = std::signbit(anchor);
+    const double a = std::fabs(anchor);
+    if (a == 0) {
+        out = {0, 0, false};
+        return fits(0.0);
+    }
+    // 0: none of k places fits; 1: one does (in d); -1: k places cannot be exact.
+    Decimal d;
+    auto tryAt = [&](int places) {
+        if (places > 22 || places < -22) return -1;
+        const double t = places >= 0 ? a * kPow10[places] : a / kPow10[-places];
+        if (!(t < kExact)) return -1;
+        // The nearer multiple first, then the one on the anchor's other side.
+        d = {static_cast<uint64_t>(std::llround(t)), -places, neg};
+        const double v = decimalValue(d);
+        if (v == anchor || fits(v)) return 1;
+        d.m = (neg ? v < anchor : v > anchor) ? d.m - 1 : d.m + 1;
+        return fits(decimalValue(d)) ? 1 : 0;
+    };
+    int r = tryAt(k);
+    if (r == 1) {
+        // Fewer places while one fits; zero ends it (nothing is shorter).
+        do {
+            out = d;
+        } while (out.m != 0 && tryAt(--k) == 1);
+        return true;
+    }
+    while (r == 0) r = tryAt(++k);
+    if (r != 1) return false;
+    out = d;
+    return true;
+}
+
+// The decimal with the fewest digits in [lo, hi] (0 < lo <= hi, found from
+// an estimate `k` of its places), the one nearest `near` among them; false
+// where no exact m * 10^-k can be found. The interval stands for the values
+// that fit: the caller checks the decimal it gets.
+inline bool shortestIn(double lo, double hi, double near, int k, Decimal& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    uint64_t mLo = 0, mHi = 0;
+    // 1: a multiple of 10^-k in the interval, 0: none, -1: not exact.
+    auto test = [&](int places) {
+        if (places > 22 || places < -22) return -1;
+        const double s = places >= 0 ? kPow10[places] : 1 / kPow10[-places];
+        const double l = lo * s, h = hi * s;
+        if (!(h < kExact)) return -1;
+        mLo = static_cast<uint64_t>(l);
+        if (static_cast<double>(mLo) < l) ++mLo;
+        mHi = static_cast<uint64_t>(h);
+        return mLo <= mHi ? 1 : 0;
+    };
+    int r = test(k);
+    if (r == 1) {
+        while (test(k - 1) == 1) --k;
+        test(k);
+    } else {
+        while (r == 0) r = test(++k);
+        if (r != 1) return false;
+    }
+    const double s = k >= 0 ? kPow10[k] : 1 / kPow10[-k];
+    const double n = near * s;
+    uint64_t m = n <= static_cast<double>(mLo) ? mLo : n >= static_cast<double>(mHi) ? mHi : static_cast<uint64_t>(n + 0.5);
+    out = {m, -k, false};
+    return true;
+}
+
 inline std::string numberText(double v) {
     std::string s;
     appendNumber(s, v);

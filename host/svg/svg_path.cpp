@@ -1,6 +1,6 @@
 #include "host/svg/svg_path.h"
 
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -234,35 +234,118 @@ namespace {
 
 bool sameBits(RealPoint a, RealPoint b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// One coordinate pair in user units, as short as the round trip allows.
-// False when even the full double does not map back to exactly p.
-bool appendPoint(std::string& out, RealPoint p, const Affine& toUser, const Affine& toDoc, bool& finite) {
-    Point u = Point(p.h, p.v) * toUser;
-    if (!std::isfinite(u.x) || !std::isfinite(u.y)) finite = false;
-    char bx[32], by[32];
-    auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
-    auto ry = std::to_chars(by, by + 32, static_cast<float>(u.y));
-    double x, y;
-    auto readBack = [](const char* b, const char* e, double& v) {
-        if (!scanShortDecimal(b, e, v)) std::from_chars(b, e, v);
-    };
-    readBack(bx, rx.ptr, x);
-    readBack(by, ry.ptr, y);
-    Point back = Point(x, y) * toDoc;
-    // Beyond float range the short text is "inf": never the text to write.
-    const bool shortFinite = std::isfinite(static_cast<float>(u.x)) && std::isfinite(static_cast<float>(u.y));
-    if (shortFinite && sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p)) {
-        out.append(bx[0] == '-' && bx[1] == '0' && rx.ptr - bx == 2 ? "0" : std::string_view(bx, rx.ptr - bx));
+// Coordinate pairs in user units, each number the shortest decimal that the
+// reader maps back to the stored float.
+class PointText {
+public:
+    PointText(const Affine& toUser, const Affine& toDoc) : toUser_(toUser), toDoc_(toDoc) {
+        auto lg = [](double g) { return g == 0 ? -1e9 : std::log10(std::fabs(g)); };
+        lg_[0] = lg(toDoc.a);
+        lg_[1] = lg(toDoc.b);
+        lg_[2] = lg(toDoc.c);
+        lg_[3] = lg(toDoc.d);
+        axisAligned_ = toDoc.b == 0 && toDoc.c == 0 && toDoc.a != 0 && toDoc.d != 0;
+    }
+
+    // False when no text maps back to exactly p (the full double is written).
+    bool append(std::string& out, RealPoint p, bool& finite) const {
+        const Point u = Point(p.h, p.v) * toUser_;
+        if (!std::isfinite(u.x) || !std::isfinite(u.y)) {
+            finite = false;
+            return full(out, u, p);
+        }
+        auto fitsAt = [&](double x, double y) {
+            const Point back = Point(x, y) * toDoc_;
+            return sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p);
+        };
+        Point anchor = u;
+        if (!fitsAt(u.x, u.y)) {
+            // The user units rounded to floats may still map back.
+            char bx[32], by[32];
+            auto rx = std::to_chars(bx, bx + 32, static_cast<float>(u.x));
+            auto ry = std::to_chars(by, by + 32, static_cast<float>(u.y));
+            const char* px = bx;
+            const char* py = by;
+            if (!std::isfinite(static_cast<float>(u.x)) || !std::isfinite(static_cast<float>(u.y)) ||
+                scanNumber(px, rx.ptr, anchor.x) != NumStatus::Ok || scanNumber(py, ry.ptr, anchor.y) != NumStatus::Ok ||
+                !fitsAt(anchor.x, anchor.y))
+                return full(out, u, p);
+        }
+        Decimal dx, dy;
+        if (axisAligned_ && nearestAxis(anchor.x, p.h, toDoc_.a, toDoc_.e, lg_[0], dx) &&
+            nearestAxis(anchor.y, p.v, toDoc_.d, toDoc_.f, lg_[3], dy) && fitsAt(decimalValue(dx), decimalValue(dy))) {
+            appendDecimal(out, dx);
+            out += ' ';
+            appendDecimal(out, dy);
+            return true;
+        }
+        if (!shortestDecimal(anchor.x, places(p, lg_[0], lg_[1]), [&](double x) { return fitsAt(x, anchor.y); }, dx))
+            return full(out, u, p);
+        const double x = decimalValue(dx);
+        if (!shortestDecimal(anchor.y, places(p, lg_[2], lg_[3]), [&](double y) { return fitsAt(x, y); }, dy))
+            return full(out, u, p);
+        appendDecimal(out, dx);
         out += ' ';
-        out.append(by[0] == '-' && by[1] == '0' && ry.ptr - by == 2 ? "0" : std::string_view(by, ry.ptr - by));
+        appendDecimal(out, dy);
         return true;
     }
-    appendNumber(out, u.x);
-    out += ' ';
-    appendNumber(out, u.y);
-    back = u * toDoc;
-    return sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p);
-}
+
+private:
+    // The double in full; true when even that maps back.
+    bool full(std::string& out, Point u, RealPoint p) const {
+        appendNumber(out, u.x);
+        out += ' ';
+        appendNumber(out, u.y);
+        const Point back = u * toDoc_;
+        return sameBits(RealPoint{static_cast<float>(back.x), static_cast<float>(back.y)}, p);
+    }
+    // A first guess of the decimal places a user coordinate needs: one fewer
+    // than where 10^-k drops below the spacing of the floats it moves
+    // (lgH, lgV: log10 of how far one user unit moves h and v).
+    static int places(RealPoint p, double lgH, double lgV) {
+        auto spacing = [](float t) {  // log10 of the float's spacing at t
+            uint32_t bits;
+            std::memcpy(&bits, &t, 4);
+            const int e = static_cast<int>((bits >> 23) & 0xFF);
+            return ((e ? e : 1) - 150) * 0.30103;
+        };
+        const double need = std::max(lgH - spacing(p.h), lgV - spacing(p.v));
+        return static_cast<int>(std::ceil(std::clamp(need, -30.0, 30.0))) - 1;
+    }
+
+    // Where the matrix keeps the axes apart, the user values that fit one
+    // coordinate t are about (t -+ half the float spacing - e) / a: the
+    // shortest decimal is found from that interval, with no text read back
+    // but the one written (the caller checks it). The interval is narrowed a
+    // little for the rounding of its ends.
+    static bool nearestAxis(double anchor, float t, double a, double e, double lgA, Decimal& d) {
+        if (anchor == 0 || t == 0 || !std::isnormal(t)) return false;
+        uint32_t bits;
+        std::memcpy(&bits, &t, 4);
+        const double up = std::nextafter(t, INFINITY) - static_cast<double>(t);
+        const double down = static_cast<double>(t) - std::nextafter(t, -INFINITY);
+        double lo = (static_cast<double>(t) - down / 2 - e) / a, hi = (static_cast<double>(t) + up / 2 - e) / a;
+        if (lo > hi) std::swap(lo, hi);
+        const double margin = (hi - lo) * 1e-6;
+        lo += margin;
+        hi -= margin;
+        const bool neg = anchor < 0;
+        if (neg ? !(hi < 0) : !(lo > 0)) return false;  // the interval holds zero or spans it
+        if (neg) {
+            const double l = lo;
+            lo = -hi;
+            hi = -l;
+        }
+        const double spacing = (static_cast<int>((bits >> 23) & 0xFF) - 150) * 0.30103;
+        if (!shortestIn(lo, hi, std::fabs(anchor), static_cast<int>(std::ceil(lgA - spacing)) - 1, d)) return false;
+        d.neg = neg;
+        return true;
+    }
+
+    Affine toUser_, toDoc_;
+    double lg_[4];
+    bool axisAligned_ = false;
+};
 
 bool straight(const PathSegment& from, const PathSegment& to) {
     return from.out.h == from.p.h && from.out.v == from.p.v && to.in.h == to.p.h && to.in.v == to.p.v;
@@ -279,7 +362,8 @@ bool writePathData(std::string& out, const std::vector<SubPath>& paths, const Af
                    const Affine& toDoc, bool* finite) {
     bool exact = true;
     bool allFinite = true;
-    auto point = [&](RealPoint p) { exact = appendPoint(out, p, toUser, toDoc, allFinite) && exact; };
+    const PointText text(toUser, toDoc);
+    auto point = [&](RealPoint p) { exact = text.append(out, p, allFinite) && exact; };
     bool first = true;
     for (const SubPath& sp : paths) {
         const auto& s = sp.segments;

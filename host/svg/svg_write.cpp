@@ -196,8 +196,7 @@ void Writer::children(pugi::xml_node node, const char* tag, int depth) {
 }
 
 // Path data, node types, and what path data cannot hold exactly.
-void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs,
-                         const Affine& toDoc) {
+void geometryText(const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc, GeometryText& g) {
     // What the reader would refuse, or no number can say, is not written.
     if (toDoc.singular())
         throw SvgError("art '" + art.id() + "': its parent's transform flattens it; its geometry cannot be written");
@@ -206,17 +205,36 @@ void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vect
             for (RealPoint q : {s.p, s.in, s.out})
                 if (!(std::fabs(q.h) <= kMaxCoordinate && std::fabs(q.v) <= kMaxCoordinate))
                     throw SvgError("art '" + art.id() + "': coordinates out of range (beyond 1e12 pt)");
-    std::string d;
     bool finite = true;
-    const bool exact = writePathData(d, subs, toDoc.inverse(), toDoc, &finite);
+    const bool exact = writePathData(g.d, subs, toDoc.inverse(), toDoc, &finite);
     if (!finite) throw SvgError("art '" + art.id() + "': coordinates out of range in the user units of its parent");
-    add.push_back({"d", d});
-    add.push_back({"sodipodi:nodetypes", nodeTypes(subs)});
-    if (std::string ends = openEndsText(subs); !ends.empty()) add.push_back({"ambrel:open-ends", ends});
-    if (!exact) {
-        if (std::string points = exactPointsText(d, subs, toDoc); !points.empty())
-            add.push_back({"ambrel:exact-points", points});
+    g.types = nodeTypes(subs);
+    g.ends = openEndsText(subs);
+    if (!exact) g.points = exactPointsText(g.d, subs, toDoc);
+}
+
+std::vector<SubPath> subpathsOf(const Art& art) {
+    std::vector<SubPath> subs;
+    if (art.type() == kCompoundPathArt) {
+        for (Art* m = art.firstChild(); m; m = m->next())
+            if (m->hasSegments()) subs.push_back({m->segments(), m->closed()});
+    } else {
+        subs.push_back({art.segments(), art.closed()});
     }
+    return subs;
+}
+
+void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs,
+                         const Affine& toDoc, GeometryText* ready) {
+    GeometryText made;
+    if (!ready) {
+        geometryText(art, subs, toDoc, made);
+        ready = &made;
+    }
+    add.push_back({"d", std::move(ready->d)});
+    add.push_back({"sodipodi:nodetypes", std::move(ready->types)});
+    if (!ready->ends.empty()) add.push_back({"ambrel:open-ends", std::move(ready->ends)});
+    if (!ready->points.empty()) add.push_back({"ambrel:exact-points", std::move(ready->points)});
 }
 
 void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
@@ -235,17 +253,6 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         total = art.segments().size();
     }
     if (total == 0) return;  // nothing to draw
-    auto collect = [&] {
-        std::vector<SubPath> subs;
-        subs.reserve(subCount);
-        if (art.type() == kCompoundPathArt) {
-            for (Art* m = art.firstChild(); m; m = m->next())
-                if (m->hasSegments()) subs.push_back({m->segments(), m->closed()});
-        } else {
-            subs.push_back({art.segments(), art.closed()});
-        }
-        return subs;
-    };
 
     const NodeInfo* info = this->info(art);
     if (info && info->kind == Kind::Group) info = nullptr;
@@ -271,8 +278,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
                 toDoc = own * parentCtm;
             }
         }
-        std::vector<SubPath> subs = collect();
-        addGeometry(add, art, subs, toDoc);
+        addGeometry(add, art, subpathsOf(art), toDoc);
         fullStyle(add, *style, art, toDoc, src_ && art.copiedFrom() ? src_->info(art.copiedFrom()) : nullptr);
         std::vector<std::string> none;
         userAttrs(add, none, pugi::xml_node(), art, 0, src_ && src_->sheet);
@@ -282,8 +288,12 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     }
     const Affine& own = src_->matrices[info->own];
     Affine toDoc = own * parentCtm;
-    bool geomSame = src_->matrices[info->parentCtm] == parentCtm && info->subCount == subCount &&
-                    sameGeometry(art, *info);
+    // Worked out ahead (on other threads) where the art stands where it was read.
+    const bool readParent = src_->matrices[info->parentCtm] == parentCtm;
+    GeometryAhead::Result* ahead = readParent && ahead_ ? ahead_->take(art) : nullptr;
+    bool geomSame = readParent && info->subCount == subCount &&
+                    (ahead && ahead->state != GeometryAhead::kUnknown ? ahead->state == GeometryAhead::kSame
+                                                                       : sameGeometry(art, *info));
     bool styleSame = sameBits(*style, src_->styles[info->style]);
     const std::string& id = art.id();
     const std::string_view idRead =
@@ -311,7 +321,6 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         if (!members.empty()) add.push_back({"ambrel:member-ids", members});
     }
     if (!geomSame) {
-        std::vector<SubPath> subs = collect();
         if (info->kind == Kind::Shape) {
             tag = "path";
             for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2",
@@ -320,7 +329,8 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         }
         drop.emplace_back("ambrel:open-ends");
         drop.emplace_back("ambrel:exact-points");
-        addGeometry(add, art, subs, toDoc);
+        if (ahead && ahead->state == GeometryAhead::kChanged) addGeometry(add, art, {}, toDoc, &ahead->text);
+        else addGeometry(add, art, subpathsOf(art), toDoc);
     }
     // Written again in a file with style sheets, an element carries its whole
     // modelled style: the rules may no longer select it as they did (a shape
@@ -410,12 +420,12 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
 }
 
 // The geometry of the element as the reader made it.
-bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const {
+bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs) {
     if (info.kind == Kind::Group || info.kind == Kind::Text) return false;
-    const Affine ctm = src_->matrices[info.own] * src_->matrices[info.parentCtm];
+    const Affine ctm = src.matrices[info.own] * src.matrices[info.parentCtm];
     pugi::xml_node node = info.node;
     std::vector<ReadWarning> ignored;  // told when the file was read
-    return elementSubpaths(*src_, node, localName(node.name()), node.attribute("d").value(),
+    return elementSubpaths(src, node, localName(node.name()), node.attribute("d").value(),
                            node.attribute("sodipodi:nodetypes").value(), node.attribute("ambrel:open-ends").value(),
                            node.attribute("ambrel:exact-points").value(), ctm, subs, ignored);
 }
@@ -423,8 +433,8 @@ bool Writer::readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) cons
 // Whether art (a path, or a compound's members) has the geometry its element
 // was read as: surely while the same objects keep the geometry versions they
 // had then, else by reading the element again.
-bool Writer::sameGeometry(const Art& art, const NodeInfo& info) const {
-    const SubInfo* read = src_->subs.data() + info.firstSub;
+bool sameGeometryAsRead(const SvgSource& src, const Art& art, const NodeInfo& info) {
+    const SubInfo* read = src.subs.data() + info.firstSub;
     bool untouched = true, printsMatch = true;
     auto check = [&](const Art& a) {
         untouched = untouched && a.handle() == read->art && a.geometryVersion() == read->geometryVersion;
@@ -440,7 +450,7 @@ bool Writer::sameGeometry(const Art& art, const NodeInfo& info) const {
     if (untouched) return true;
     if (!printsMatch) return false;  // surely changed: no need to read the element again
     std::vector<SubPath> subs;
-    if (!readGeometry(info, subs) || subs.size() != info.subCount) return false;
+    if (!readGeometry(src, info, subs) || subs.size() != info.subCount) return false;
     auto sub = subs.begin();
     auto same = [&](const Art& a) {
         const auto& segs = a.segments();
@@ -649,6 +659,7 @@ std::string Writer::run() {
         out_ += '\n';
     }
     emitted_.assign(src_->kept.size(), 0);
+    ahead_ = GeometryAhead::start(doc_, *src_);
     out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 8 + 4096);
     adviseLargePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
@@ -727,6 +738,8 @@ std::string Writer::run() {
     }
     return std::move(out_);
 }
+
+Writer::~Writer() = default;
 
 std::string writeSvg(const Document& doc, const SvgSource* source) { return Writer(doc, source).run(); }
 

@@ -229,7 +229,7 @@ std::optional<Affine> Writer::placement(const Art& copy) const {
             parts.push_back(&a);
         }
         std::vector<SubPath> subs;
-        if (!readGeometry(*from, subs)) return;
+        if (!readGeometry(*src_, *from, subs)) return;
         size_t n = 0, readCount = 0;
         for (const Art* part : parts) n += part->segments().size();
         for (const SubPath& sp : subs) readCount += sp.segments.size();

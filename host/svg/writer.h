@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/core/document.h"
+#include "host/svg/svg_path.h"
 #include "host/svg/svg_source.h"
 #include "host/svg/svg_style.h"
 
@@ -65,9 +66,45 @@ inline void appendEscaped(std::string& out, std::string_view v) {
     out.append(v.data() + start, v.size() - start);
 }
 
+// The attributes of a path's geometry: path data, node types, and what path
+// data cannot hold exactly (empty: nothing to add). Throws SvgError for what
+// the reader would refuse or no number can place.
+struct GeometryText {
+    std::string d, types, ends, points;
+};
+void geometryText(const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc, GeometryText& g);
+std::vector<SubPath> subpathsOf(const Art& art);
+// The geometry of an element as the reader made it; whether art still has it.
+bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs);
+bool sameGeometryAsRead(const SvgSource& src, const Art& art, const NodeInfo& info);
+
+// The geometry of paths read from the file, worked out on other threads
+// ahead of the writer's walk (svg_write_ahead.cpp): whether each is as read,
+// and the new attributes of those that are not, in the art's order; a few
+// batches ahead of the walk, each freed once the walk has moved past it.
+class GeometryAhead {
+public:
+    enum State : uint8_t { kUnknown, kSame, kChanged };
+    struct Result {
+        State state = kUnknown;
+        GeometryText text;
+    };
+    // Null where the document has too few changed paths to be worth it.
+    static std::unique_ptr<GeometryAhead> start(const Document& doc, const SvgSource& src);
+    ~GeometryAhead();
+    // The art's result, once its batch is done; null for art it did not take
+    // (or whose batch the walk has left behind).
+    Result* take(const Art& art);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 class Writer {
 public:
     Writer(const Document& doc, const SvgSource* src) : doc_(doc), src_(src) {}
+    ~Writer();
     std::string run();
     // One path or compound path in the user units of `parentCtm`; `defs`
     // receives the placed copies of paint servers it refers to.
@@ -221,9 +258,10 @@ private:
         if (from && from->keptAfter) anchored(anchorKey(kAfterArt, member.copiedFrom()), depth, f.scope.get());
     }
     std::optional<Affine> placement(const Art& copy) const;
-    bool readGeometry(const NodeInfo& info, std::vector<SubPath>& subs) const;
-    void addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc);
-    bool sameGeometry(const Art& art, const NodeInfo& info) const;
+    // `ready`: the attributes worked out ahead, moved from.
+    void addGeometry(std::vector<Attr>& add, const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc,
+                     GeometryText* ready = nullptr);
+    bool sameGeometry(const Art& art, const NodeInfo& info) const { return sameGeometryAsRead(*src_, art, info); }
     const NodeInfo* info(const Art& a) const { return src_ ? src_->info(a.handle()) : nullptr; }
     // Every id the file had, and those written since: new art must not take one.
     std::unordered_set<std::string>& ids() {
@@ -306,6 +344,7 @@ private:
     std::unordered_set<std::string> ids_;
     bool idsReady_ = false;
     bool usesAmbrel_ = false;
+    std::unique_ptr<GeometryAhead> ahead_;
 };
 
 }  // namespace amb::host::svg
