@@ -196,32 +196,48 @@ inline void appendDecimal(std::string& out, Decimal d) {
     const int sci = d.exp10 + n - 1;  // d.ddd * 10^sci
     const int fixedLength = d.exp10 >= 0 ? n + d.exp10 : sci >= 0 ? n + 1 : 2 - d.exp10;
     const int sciLength = n + (n > 1) + 2 + (sci <= -100 || sci >= 100 ? 3 : 2);
-    if (d.neg) out += '-';
-    if (fixedLength <= sciLength) {
+    char buf[48];
+    char* w = buf;
+    if (d.neg) *w++ = '-';
+    auto copy = [&w](const char* from, int count) {
+        std::memcpy(w, from, static_cast<size_t>(count));
+        w += count;
+    };
+    auto fill = [&w](int count) {
+        std::memset(w, '0', static_cast<size_t>(count));
+        w += count;
+    };
+    if (fixedLength > 40 && fixedLength > sciLength) {
+        // far from 1: scientific (below)
+    } else if (fixedLength <= sciLength) {
         if (d.exp10 >= 0) {
-            out.append(first, static_cast<size_t>(n));
-            out.append(static_cast<size_t>(d.exp10), '0');
+            copy(first, n);
+            fill(d.exp10);
         } else if (sci >= 0) {
-            out.append(first, static_cast<size_t>(sci + 1));
-            out += '.';
-            out.append(first + sci + 1, static_cast<size_t>(n - sci - 1));
+            copy(first, sci + 1);
+            *w++ = '.';
+            copy(first + sci + 1, n - sci - 1);
         } else {
-            out += "0.";
-            out.append(static_cast<size_t>(-sci - 1), '0');
-            out.append(first, static_cast<size_t>(n));
+            *w++ = '0';
+            *w++ = '.';
+            fill(-sci - 1);
+            copy(first, n);
         }
+        out.append(buf, w);
         return;
     }
-    out += *first;
+    *w++ = *first;
     if (n > 1) {
-        out += '.';
-        out.append(first + 1, static_cast<size_t>(n - 1));
+        *w++ = '.';
+        copy(first + 1, n - 1);
     }
-    out += sci < 0 ? "e-" : "e+";
+    *w++ = 'e';
+    *w++ = sci < 0 ? '-' : '+';
     const int a = sci < 0 ? -sci : sci;
-    if (a >= 100) out += static_cast<char>('0' + a / 100);
-    out += static_cast<char>('0' + a / 10 % 10);
-    out += static_cast<char>('0' + a % 10);
+    if (a >= 100) *w++ = static_cast<char>('0' + a / 100);
+    *w++ = static_cast<char>('0' + a / 10 % 10);
+    *w++ = static_cast<char>('0' + a % 10);
+    out.append(buf, w);
 }
 
 // The decimal with the fewest digits that `fits` (the reader maps its value
@@ -285,9 +301,11 @@ inline bool shortestIn(double lo, double hi, double near, int k, Decimal& out) {
         const double s = places >= 0 ? kPow10[places] : 1 / kPow10[-places];
         const double l = lo * s, h = hi * s;
         if (!(h < kExact)) return -1;
-        mLo = static_cast<uint64_t>(l);
-        if (static_cast<double>(mLo) < l) ++mLo;
-        mHi = static_cast<uint64_t>(h);
+        // Below 2^53 both fit a signed integer, whose conversions are one instruction.
+        int64_t i = static_cast<int64_t>(l);
+        if (static_cast<double>(i) < l) ++i;
+        mLo = static_cast<uint64_t>(i);
+        mHi = static_cast<uint64_t>(static_cast<int64_t>(h));
         return mLo <= mHi ? 1 : 0;
     };
     int r = test(k);
@@ -300,7 +318,9 @@ inline bool shortestIn(double lo, double hi, double near, int k, Decimal& out) {
     }
     const double s = k >= 0 ? kPow10[k] : 1 / kPow10[-k];
     const double n = near * s;
-    uint64_t m = n <= static_cast<double>(mLo) ? mLo : n >= static_cast<double>(mHi) ? mHi : static_cast<uint64_t>(n + 0.5);
+    uint64_t m = n <= static_cast<double>(mLo)   ? mLo
+                 : n >= static_cast<double>(mHi) ? mHi
+                                                 : static_cast<uint64_t>(static_cast<int64_t>(n + 0.5));
     out = {m, -k, false};
     return true;
 }

@@ -1,6 +1,7 @@
 #include "host/svg/svg_path.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -319,12 +320,16 @@ private:
     // but the one written (the caller checks it). The interval is narrowed a
     // little for the rounding of its ends.
     static bool nearestAxis(double anchor, float t, double a, double e, double lgA, Decimal& d) {
-        if (anchor == 0 || t == 0 || !std::isnormal(t)) return false;
         uint32_t bits;
         std::memcpy(&bits, &t, 4);
-        const double up = std::nextafter(t, INFINITY) - static_cast<double>(t);
-        const double down = static_cast<double>(t) - std::nextafter(t, -INFINITY);
-        double lo = (static_cast<double>(t) - down / 2 - e) / a, hi = (static_cast<double>(t) + up / 2 - e) / a;
+        const int e2 = static_cast<int>((bits >> 23) & 0xFF);
+        if (anchor == 0 || e2 == 0 || e2 == 0xFF) return false;  // zero, subnormal, not finite
+        // The spacing of floats away from zero, and toward it (half that at a power of two).
+        const double away = std::bit_cast<double>(static_cast<uint64_t>(e2 - 150 + 1023) << 52);
+        const double toward = (bits & 0x7FFFFF) == 0 ? away / 2 : away;
+        const double up = t > 0 ? away : toward, down = t > 0 ? toward : away;
+        const double inv = 1 / a;  // the margin below covers its rounding
+        double lo = (static_cast<double>(t) - down / 2 - e) * inv, hi = (static_cast<double>(t) + up / 2 - e) * inv;
         if (lo > hi) std::swap(lo, hi);
         const double margin = (hi - lo) * 1e-6;
         lo += margin;
@@ -336,8 +341,10 @@ private:
             lo = -hi;
             hi = -l;
         }
-        const double spacing = (static_cast<int>((bits >> 23) & 0xFF) - 150) * 0.30103;
-        if (!shortestIn(lo, hi, std::fabs(anchor), static_cast<int>(std::ceil(lgA - spacing)) - 1, d)) return false;
+        const double need = lgA - (e2 - 150) * 0.30103;
+        int k = static_cast<int>(need);
+        if (k < need) ++k;
+        if (!shortestIn(lo, hi, std::fabs(anchor), k - 1, d)) return false;
         d.neg = neg;
         return true;
     }

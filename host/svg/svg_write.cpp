@@ -108,7 +108,7 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
 // The hidden and locked states of art whose element (`node`, which gave
 // `read`; null for new art) says otherwise. A display in the style attribute
 // wins over the presentation attribute, and over any display it held.
-void Writer::userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+void Writer::userAttrs(std::vector<Attr>& add, std::vector<std::string_view>& drop, pugi::xml_node node, const Art& art,
                        uint8_t read, bool display) {
     if (display || art.hidden() != ((read & kArtHidden) != 0)) {
         auto style = std::find_if(add.begin(), add.end(), [](const Attr& a) { return a.name == "style"; });
@@ -159,7 +159,7 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     usesAmbrel_ = true;
 }
 
-void Writer::startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
+void Writer::startElement(pugi::xml_node node, const char* tag, const std::vector<std::string_view>& drop,
                           const std::vector<Attr>& add) {
     out_ += '<';
     out_ += tag;
@@ -172,7 +172,15 @@ void Writer::startElement(pugi::xml_node node, const char* tag, const std::vecto
             if (!skip) attrAsRead(a);
         }
     for (const auto& ad : add) {
-        attr(ad.name, ad.value);
+        if (ad.plain) {
+            out_ += ' ';
+            out_ += ad.name;
+            out_ += "=\"";
+            out_ += ad.value;
+            out_ += '"';
+        } else {
+            attr(ad.name, ad.value);
+        }
         if (ad.name.rfind("ambrel:", 0) == 0) usesAmbrel_ = true;
     }
 }
@@ -231,10 +239,45 @@ void Writer::addGeometry(std::vector<Attr>& add, const Art& art, const std::vect
         geometryText(art, subs, toDoc, made);
         ready = &made;
     }
-    add.push_back({"d", std::move(ready->d)});
-    add.push_back({"sodipodi:nodetypes", std::move(ready->types)});
+    add.push_back({"d", std::move(ready->d), true});
+    add.push_back({"sodipodi:nodetypes", std::move(ready->types), true});
     if (!ready->ends.empty()) add.push_back({"ambrel:open-ends", std::move(ready->ends)});
     if (!ready->points.empty()) add.push_back({"ambrel:exact-points", std::move(ready->points)});
+}
+
+bool Writer::onlyGeometryChanged(const SvgSource& src, const Art& art, const NodeInfo& info) {
+    if (src.sheet) return false;  // written again, the element carries its whole style
+    const PathStyle* style = &art.style();
+    if (art.type() == kCompoundPathArt) {
+        style = nullptr;
+        for (Art* m = art.firstChild(); m && !style; m = m->next())
+            if (m->hasSegments()) style = &m->style();
+        if (!style) return false;
+    }
+    const std::string_view idRead =
+        !info.idText ? std::string_view(info.node.attribute("id").value())
+        : info.idLength < sizeof info.shortId ? std::string_view(info.shortId, info.idLength)
+                                              : std::string_view(info.idText, info.idLength);
+    return sameBits(*style, src.styles[info.style]) && idAsRead(info, idRead, art.id()) &&
+           memberIds(art) ==
+               (info.memberIdsText ? info.memberIdsText : info.node.attribute("ambrel:member-ids").value()) &&
+           userAttr(art) == info.userAttr;
+}
+
+void Writer::geometryElement(const Art& art, const NodeInfo& info, GeometryText& g) {
+    std::vector<std::string_view> drop;  // names: literals
+    std::vector<Attr> add;
+    const char* tag = info.node.name();
+    if (info.kind == Kind::Shape) {
+        tag = "path";
+        for (const char* a : {"x", "y", "width", "height", "rx", "ry", "cx", "cy", "r", "x1", "y1", "x2", "y2", "points"})
+            drop.emplace_back(a);
+    }
+    drop.emplace_back("ambrel:open-ends");
+    drop.emplace_back("ambrel:exact-points");
+    addGeometry(add, art, {}, Affine(), &g);
+    startElement(info.node, tag, drop, add);
+    children(info.node, tag, 0);
 }
 
 void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
@@ -280,7 +323,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         }
         addGeometry(add, art, subpathsOf(art), toDoc);
         fullStyle(add, *style, art, toDoc, src_ && art.copiedFrom() ? src_->info(art.copiedFrom()) : nullptr);
-        std::vector<std::string> none;
+        std::vector<std::string_view> none;
         userAttrs(add, none, pugi::xml_node(), art, 0, src_ && src_->sheet);
         startElement(pugi::xml_node(), "path", {}, add);
         out_ += "/>";
@@ -305,6 +348,11 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     bool membersSame =
         members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());
     const bool attrSame = userAttr(art) == info->userAttr;
+    if (!geomSame && ahead && !ahead->element.empty()) {  // only its geometry changed
+        out_ += ahead->element;
+        usesAmbrel_ = usesAmbrel_ || ahead->ambrel;
+        return;
+    }
     if (geomSame && styleSame && idSame && membersSame && attrSame) {
         const std::string_view bytes =
             info->raw ? std::string_view(info->raw, info->rawLength) : src_->rawElement(info->node);
@@ -312,7 +360,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         else print(info->node);
         return;
     }
-    std::vector<std::string> drop;
+    std::vector<std::string_view> drop;  // names: literals
     std::vector<Attr> add;
     const char* tag = info->node.name();
     if (!idSame) add.push_back({"id", id});
@@ -550,7 +598,7 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container, 
                 if (add.back().value.empty()) add.pop_back();
             }
             const pugi::xml_node node = info ? info->node : from ? from->node : pugi::xml_node();
-            std::vector<std::string> drop;
+            std::vector<std::string_view> drop;  // names: literals
             userAttrs(add, drop, node, *a, info ? info->userAttr : from ? from->userAttr : 0,
                       !info && src_ && src_->sheet);  // a copy stands elsewhere, where the rules may not select it
             // A group read inside a layer (a sublayer) that now stands in the
@@ -591,7 +639,7 @@ void Writer::layer(const Layer& l, int depth) {
     }
     indent(depth);
     std::vector<Attr> add;
-    std::vector<std::string> drop;
+    std::vector<std::string_view> drop;  // names: literals
     Affine ctm = src_ ? src_->rootCtm : Affine::identity();
     if (info) {
         ctm = info->ctm;
@@ -660,10 +708,12 @@ std::string Writer::run() {
     }
     emitted_.assign(src_->kept.size(), 0);
     ahead_ = GeometryAhead::start(doc_, *src_);
-    out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 8 + 4096);
+    // Room for the file and half again: a changed file outgrows it rarely, and
+    // pages never written cost nothing.
+    out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 2 + 4096);
     adviseLargePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
-    std::vector<std::string> drop;
+    std::vector<std::string_view> drop;  // names: literals
     if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
     if (!src_->root.attribute("xmlns:sodipodi")) add.push_back({"xmlns:sodipodi", kSodipodiNs});
     const DocumentSetup& page = doc_.setup();

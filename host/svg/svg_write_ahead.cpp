@@ -25,6 +25,7 @@ constexpr size_t kTooFew = 2048;  // paths: below this, threads cost more than t
 }  // namespace
 
 struct GeometryAhead::Impl {
+    const Document& doc;
     const SvgSource& src;
     std::vector<const Art*> arts;   // the path elements read, in the document's art order
     std::vector<uint32_t> slot;     // by artIndex: 1 + place in arts, 0 for none
@@ -38,7 +39,7 @@ struct GeometryAhead::Impl {
     std::condition_variable cv;
     std::vector<std::thread> workers;
 
-    explicit Impl(const SvgSource& s) : src(s) {}
+    Impl(const Document& d, const SvgSource& s) : doc(d), src(s) {}
 
     void work() {
         for (;;) {
@@ -70,6 +71,12 @@ struct GeometryAhead::Impl {
         try {
             geometryText(art, subpathsOf(art), src.matrices[info.own] * src.matrices[info.parentCtm], r.text);
             r.state = kChanged;
+            if (Writer::onlyGeometryChanged(src, art, info)) {
+                Writer w(doc, &src);
+                w.geometryElement(art, info, r.text);
+                r.element = std::move(w.out_);
+                r.ambrel = w.usesAmbrel_;
+            }
         } catch (const SvgError&) {
             r = {};  // the walk reports it
         }
@@ -79,7 +86,7 @@ struct GeometryAhead::Impl {
 std::unique_ptr<GeometryAhead> GeometryAhead::start(const Document& doc, const SvgSource& src) {
     const unsigned threads = threadsFor(0);
     if (threads < 2) return nullptr;
-    auto impl = std::make_unique<Impl>(src);
+    auto impl = std::make_unique<Impl>(doc, src);
     size_t changed = 0;
     doc.forEachArt([&](Art& a) {
         if (a.parent() && a.parent()->type() == kCompoundPathArt) return true;  // written with its compound

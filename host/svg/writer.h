@@ -88,6 +88,8 @@ public:
     struct Result {
         State state = kUnknown;
         GeometryText text;
+        std::string element;  // the whole element, where nothing but its geometry changed
+        bool ambrel = false;  // the element uses our namespace
     };
     // Null where the document has too few changed paths to be worth it.
     static std::unique_ptr<GeometryAhead> start(const Document& doc, const SvgSource& src);
@@ -117,6 +119,7 @@ public:
 private:
     struct Attr {
         std::string name, value;
+        bool plain = false;  // nothing in it to escape (path data and node types made here)
     };
     void indent(int depth) {
         out_ += '\n';
@@ -219,7 +222,7 @@ private:
         // Definitions keep their ids: a copy of a gradient is the same gradient
         // (the first element with an id is the one references find).
         std::vector<Attr> add;
-        std::vector<std::string> drop;
+        std::vector<std::string_view> drop;  // names: literals
         std::string_view name = localName(node.name());
         const bool definition = name == "defs" || name == "linearGradient" || name == "radialGradient" ||
                                 name == "pattern" || name == "clipPath" || name == "mask" || name == "marker" ||
@@ -306,9 +309,14 @@ private:
                    const NodeInfo* from = nullptr);
     static uint8_t userAttr(const Art& art) { return static_cast<uint8_t>(art.userAttr() & (kArtHidden | kArtLocked)); }
     // `display`: the display is written even when it is as read.
-    void userAttrs(std::vector<Attr>& add, std::vector<std::string>& drop, pugi::xml_node node, const Art& art,
+    void userAttrs(std::vector<Attr>& add, std::vector<std::string_view>& drop, pugi::xml_node node, const Art& art,
                    uint8_t read, bool display = false);
     void pathElement(const Art& art, const Affine& parentCtm, int depth);
+    // Whether an element read (where it was read) differs from its art in its geometry alone.
+    static bool onlyGeometryChanged(const SvgSource& src, const Art& art, const NodeInfo& info);
+    // Such an element, with the attributes of its new geometry (moved from).
+    void geometryElement(const Art& art, const NodeInfo& info, GeometryText& g);
+    friend class GeometryAhead;
     void textElement(const Art& art, const Affine& parentCtm, int depth);
     // Member ids of a compound path when they are not the ones the reader derives.
     static std::string memberIds(const Art& art) {
@@ -325,7 +333,7 @@ private:
         }
         return derived ? std::string() : list;
     }
-    void startElement(pugi::xml_node node, const char* tag, const std::vector<std::string>& drop,
+    void startElement(pugi::xml_node node, const char* tag, const std::vector<std::string_view>& drop,
                       const std::vector<Attr>& add);
     void children(pugi::xml_node node, const char* tag, int depth);
     // `atRoot`: the art is written straight into the root element (content
