@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/core/large_pages.h"
@@ -156,7 +157,7 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     };
     indent(depth);
     out_ += text::writeSvgText(art, parentCtm.inverse(), id, decls, depth);
-    usesAmbrel_ = true;
+    uses_ |= kNsAmbrel | kNsInkscape | kNsSodipodi;  // whatever the text writer writes
 }
 
 void Writer::startElement(pugi::xml_node node, const char* tag, const std::vector<std::string_view>& drop,
@@ -181,7 +182,7 @@ void Writer::startElement(pugi::xml_node node, const char* tag, const std::vecto
         } else {
             attr(ad.name, ad.value);
         }
-        if (ad.name.rfind("ambrel:", 0) == 0) usesAmbrel_ = true;
+        uses_ |= namespaceOf(ad.name);
     }
 }
 
@@ -299,8 +300,8 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
 
     const NodeInfo* info = this->info(art);
     if (info && info->kind == Kind::Group) info = nullptr;
-    indent(depth);
     if (!info) {
+        indent(depth);
         Affine toDoc = parentCtm;
         std::vector<Attr> add;
         std::string id = uniqueId(art.id());
@@ -349,17 +350,24 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         members == (info->memberIdsText ? info->memberIdsText : info->node.attribute("ambrel:member-ids").value());
     const bool attrSame = userAttr(art) == info->userAttr;
     if (!geomSame && ahead && !ahead->element.empty()) {  // only its geometry changed
+        indent(depth);
         out_ += ahead->element;
-        usesAmbrel_ = usesAmbrel_ || ahead->ambrel;
+        uses_ |= ahead->namespaces;
         return;
     }
     if (geomSame && styleSame && idSame && membersSame && attrSame) {
         const std::string_view bytes =
             info->raw ? std::string_view(info->raw, info->rawLength) : src_->rawElement(info->node);
-        if (!bytes.empty()) out_ += bytes;
-        else print(info->node);
+        if (!bytes.empty()) {
+            layoutBefore(bytes.data(), depth);
+            out_ += bytes;
+        } else {
+            indent(depth);
+            print(info->node);
+        }
         return;
     }
+    indent(depth);
     std::vector<std::string_view> drop;  // names: literals
     std::vector<Attr> add;
     const char* tag = info->node.name();
@@ -714,8 +722,6 @@ std::string Writer::run() {
     adviseLargePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
     std::vector<std::string_view> drop;  // names: literals
-    if (!src_->root.attribute("xmlns:inkscape")) add.push_back({"xmlns:inkscape", kInkscapeNs});
-    if (!src_->root.attribute("xmlns:sodipodi")) add.push_back({"xmlns:sodipodi", kSodipodiNs});
     const DocumentSetup& page = doc_.setup();
     if (page.width != src_->pageWidth || page.height != src_->pageHeight) {
         // A new page size keeps every user unit where it was in document
@@ -763,14 +769,16 @@ std::string Writer::run() {
         for (; nextLayer <= it->second; ++nextLayer) layer(*layers[nextLayer], 1);
     }
     for (; nextLayer < layers.size(); ++nextLayer) layer(*layers[nextLayer], 1);
-    // Our namespace only once something uses it, which is known only now.
-    if (usesAmbrel_ && !src_->root.attribute("xmlns:ambrel")) {
-        std::string ns;
-        std::swap(ns, out_);
-        attr("xmlns:ambrel", kAmbrelNs);
-        std::swap(ns, out_);
-        out_.insert(rootTagEnd, ns);
-    }
+    // The namespaces of what the writer added, once something uses them
+    // (known only now): a file that gains nothing gains no declarations.
+    std::string ns;
+    std::swap(ns, out_);
+    for (auto [bit, name, uri] : {std::tuple{kNsInkscape, "xmlns:inkscape", kInkscapeNs},
+                                  std::tuple{kNsSodipodi, "xmlns:sodipodi", kSodipodiNs},
+                                  std::tuple{kNsAmbrel, "xmlns:ambrel", kAmbrelNs}})
+        if ((uses_ & bit) && !src_->root.attribute(name)) attr(name, uri);
+    std::swap(ns, out_);
+    if (!ns.empty()) out_.insert(rootTagEnd, ns);
     if (!placed_.empty()) {
         indent(1);
         out_ += "<defs>";

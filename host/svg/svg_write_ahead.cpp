@@ -75,7 +75,7 @@ struct GeometryAhead::Impl {
                 Writer w(doc, &src);
                 w.geometryElement(art, info, r.text);
                 r.element = std::move(w.out_);
-                r.ambrel = w.usesAmbrel_;
+                r.namespaces = w.uses_;
             }
         } catch (const SvgError&) {
             r = {};  // the walk reports it

@@ -19,6 +19,7 @@
 
 #include "host/core/document.h"
 #include "host/svg/svg_path.h"
+#include "host/svg/svg_number.h"
 #include "host/svg/svg_source.h"
 #include "host/svg/svg_style.h"
 
@@ -89,7 +90,7 @@ public:
         State state = kUnknown;
         GeometryText text;
         std::string element;  // the whole element, where nothing but its geometry changed
-        bool ambrel = false;  // the element uses our namespace
+        uint8_t namespaces = 0;  // kNs... it uses
     };
     // Null where the document has too few changed paths to be worth it.
     static std::unique_ptr<GeometryAhead> start(const Document& doc, const SvgSource& src);
@@ -102,6 +103,15 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// The writer's namespaces, as bits.
+enum : uint8_t { kNsAmbrel = 1, kNsInkscape = 2, kNsSodipodi = 4 };
+inline uint8_t namespaceOf(std::string_view attrName) {
+    return attrName.starts_with("ambrel:")     ? kNsAmbrel
+           : attrName.starts_with("inkscape:") ? kNsInkscape
+           : attrName.starts_with("sodipodi:") ? kNsSodipodi
+                                               : 0;
+}
 
 class Writer {
 public:
@@ -124,6 +134,17 @@ private:
     void indent(int depth) {
         out_ += '\n';
         out_.append(static_cast<size_t>(depth) * 2, ' ');
+    }
+    // Before an element copied from the file (`at`: its bytes there): the
+    // blanks that stood before it since the tag ahead, as they were (a file
+    // that changes nothing keeps its layout and its length); else an indent.
+    void layoutBefore(const char* at, int depth) {
+        const char* const begin = src_->text.data();
+        if (at <= begin || at > begin + src_->text.size()) return indent(depth);
+        const char* p = at;
+        while (p > begin && isWsp(p[-1])) --p;
+        if (p == begin || p[-1] != '>') return indent(depth);
+        out_.append(p, at);
     }
     void attr(std::string_view name, std::string_view value) {
         out_ += ' ';
@@ -351,7 +372,7 @@ private:
     bool byIdReady_ = false;
     std::unordered_set<std::string> ids_;
     bool idsReady_ = false;
-    bool usesAmbrel_ = false;
+    uint8_t uses_ = 0;  // kNs... of the namespaces the added attributes use
     std::unique_ptr<GeometryAhead> ahead_;
 };
 
