@@ -325,6 +325,26 @@ inline bool shortestIn(double lo, double hi, double near, int k, Decimal& out) {
     return true;
 }
 
+// A length the reader scales into points (a stroke width, a dash): the
+// shortest text whose value times `scale`, rounded to a float, is `stored`
+// again; the double stored / scale in full where none is.
+inline void appendScaled(std::string& out, float stored, double scale) {
+    const double anchor = static_cast<double>(stored) / scale;
+    auto fits = [&](double v) {
+        const float back = static_cast<float>(v * scale);
+        return std::memcmp(&back, &stored, sizeof back) == 0;
+    };
+    Decimal d;
+    if (std::isfinite(anchor) && fits(anchor) && shortestDecimal(anchor, 3, fits, d)) return appendDecimal(out, d);
+    appendNumber(out, anchor);
+}
+
+inline std::string scaledText(float stored, double scale) {
+    std::string s;
+    appendScaled(s, stored, scale);
+    return s;
+}
+
 inline std::string numberText(double v) {
     std::string s;
     appendNumber(s, v);

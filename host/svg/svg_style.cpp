@@ -425,6 +425,15 @@ std::string strokeWidthText(double width, std::string& exact) {
     return "0";
 }
 
+std::string strokeWidthText(float width, double scale, std::string& exact) {
+    exact.clear();
+    std::string t;
+    appendScaled(t, width, scale);
+    if (!(width < 0)) return t;
+    exact = std::move(t);
+    return "0";
+}
+
 std::vector<std::pair<std::string, std::string>> parseStyleAttr(std::string_view style) {
     std::vector<std::pair<std::string, std::string>> out;
     forEachStyleDecl(style, [&](std::string_view name, std::string_view value) {

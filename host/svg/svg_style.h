@@ -59,6 +59,8 @@ std::string transformText(const Affine& m);
 // `exact` for the host's own attribute ("ambrel:stroke-width"); else `exact`
 // is left empty.
 std::string strokeWidthText(double width, std::string& exact);
+// The same for a width in points that the reader scales by `scale`: the shortest text that reads back to it.
+std::string strokeWidthText(float width, double scale, std::string& exact);
 
 inline std::string_view trimWsp(std::string_view s) {
     while (!s.empty() && isWsp(s.front())) s.remove_prefix(1);

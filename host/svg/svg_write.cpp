@@ -68,7 +68,7 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     d.emplace_back("fill-rule", s.evenOdd ? "evenodd" : "nonzero");
     d.emplace_back("stroke", paintText(s.stroke.color, s.strokePaint, &art, &toDoc));
     std::string exactWidth;
-    d.emplace_back("stroke-width", strokeWidthText(s.stroke.width / scale, exactWidth));
+    d.emplace_back("stroke-width", strokeWidthText(s.stroke.width, scale, exactWidth));
     static const char* caps[] = {"butt", "round", "square"};
     static const char* joins[] = {"miter", "round", "bevel"};
     d.emplace_back("stroke-linecap", caps[std::clamp(s.stroke.cap, 0, 2)]);
@@ -77,10 +77,10 @@ void Writer::fullStyle(std::vector<Attr>& attrs, const PathStyle& s, const Art& 
     std::string dash;
     for (int i = 0; i < std::clamp(s.stroke.dashCount, 0, 6); ++i) {
         if (i) dash += ',';
-        appendNumber(dash, s.stroke.dash[i] / scale);
+        appendScaled(dash, s.stroke.dash[i], scale);
     }
     d.emplace_back("stroke-dasharray", dash.empty() ? "none" : dash);
-    d.emplace_back("stroke-dashoffset", numberText(s.stroke.dashOffset / scale));
+    d.emplace_back("stroke-dashoffset", scaledText(s.stroke.dashOffset, scale));
     // A copy keeps what its original's paints had beyond the document's
     // colour: the file's own text of an ICC colour (its sRGB fallback, not
     // one converted from the ICC values) and the colour's alpha.
@@ -444,7 +444,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         }
         if (s.stroke.width != o.stroke.width || whole) {
             std::string exactWidth;
-            set("stroke-width", strokeWidthText(s.stroke.width / scale, exactWidth));
+            set("stroke-width", strokeWidthText(s.stroke.width, scale, exactWidth));
             drop.emplace_back("ambrel:stroke-width");
             if (!exactWidth.empty()) add.push_back({"ambrel:stroke-width", exactWidth});
         }
@@ -461,10 +461,10 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
             std::string dash;
             for (int i = 0; i < std::clamp(s.stroke.dashCount, 0, 6); ++i) {
                 if (i) dash += ',';
-                appendNumber(dash, s.stroke.dash[i] / scale);
+                appendScaled(dash, s.stroke.dash[i], scale);
             }
             set("stroke-dasharray", dash.empty() ? "none" : dash);
-            set("stroke-dashoffset", numberText(s.stroke.dashOffset / scale));
+            set("stroke-dashoffset", scaledText(s.stroke.dashOffset, scale));
         }
         add.push_back({"style", styleAttrText(decls)});
         drop.emplace_back("ambrel:paint-extra");

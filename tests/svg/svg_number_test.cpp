@@ -182,3 +182,26 @@ TEST(SvgNumber, UnchangedNumbersAndFilesKeepTheirLength) {
     const std::string out = svg::writeSvg(*l.doc, l.src.get());
     EXPECT_NE(out.find("d=\"M1097.2963 2.5 L3 4 L10.125 20 L10.125 20\""), std::string::npos) << out;
 }
+
+// Lengths the reader scales into points are written as short as they read
+// back: a width of 2.6 user units stored as its float in points is "2.6".
+TEST(SvgNumber, ScaledLengthsAreShortest) {
+    test::Loaded l = test::load(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\" viewBox=\"0 0 2000 2000\">"
+        "<path id=\"a\" style=\"stroke:#000000;stroke-width:1\" d=\"M1,2 L3,4\"/></svg>");
+    Art* a = l.doc->findById("a");
+    ASSERT_NE(a, nullptr);
+    PathStyle s = a->style();
+    s.stroke.width = static_cast<float>(2.6 * 0.75);
+    s.stroke.dashCount = 2;
+    s.stroke.dash[0] = static_cast<float>(0.3 * 0.75);
+    s.stroke.dash[1] = static_cast<float>(1097.2963 * 0.75);
+    s.stroke.dashOffset = static_cast<float>(-7.1 * 0.75);
+    l.doc->setStyle(a, s);
+    const std::string out = svg::writeSvg(*l.doc, l.src.get());
+    for (const char* piece : {"stroke-width:2.6", "stroke-dasharray:0.3,1097.2963", "stroke-dashoffset:-7.1"})
+        EXPECT_NE(out.find(piece), std::string::npos) << piece << "\n" << out;
+    test::Loaded again = test::load(out);
+    std::string why;
+    EXPECT_TRUE(l.doc->equals(*again.doc, false, &why)) << why;
+}
