@@ -16,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -125,7 +127,25 @@ BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void ReadThenWriteOneThread(benchmark::State& state) { readThenWrite(state, 1); }
 BENCHMARK(ReadThenWriteOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every path changed: the writer formats all coordinates.
+// Read, move the first anchor of every path (or none), write: with every
+// path changed the writer formats all coordinates. Returns the output's size.
+size_t readChangeWrite(std::string owned, bool change) {
+    amb::host::Document doc;
+    auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
+    if (change)
+        doc.forEachArt([&](amb::host::Art& a) {
+            if (a.hasSegments() && !a.segments().empty()) {
+                auto s = a.segments()[0];
+                s.p.h += 1;
+                doc.setSegment(&a, 0, s);
+            }
+            return true;
+        });
+    std::string out = amb::host::svg::writeSvg(doc, src.get());
+    benchmark::DoNotOptimize(out.data());
+    return out.size();
+}
+
 void ReadChangeAllWrite(benchmark::State& state) {
     const std::string& text = bigSvg();
     for (auto _ : state) {
@@ -147,6 +167,32 @@ void ReadChangeAllWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadChangeAllWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ReadChangeAllWrite against ReadThenWrite side by side, alternating in each
+// iteration so that both see the same load of a shared machine (the aim:
+// within twice). Counters: the median ratio of the two times, and each
+// output's size against the file's (a run that changes nothing writes no
+// more than it read).
+void ChangeAllAgainstUnchanged(benchmark::State& state) {
+    const std::string& text = bigSvg();
+    std::vector<double> ratios;
+    size_t same = 0, changed = 0;
+    for (auto _ : state) {
+        using clock = std::chrono::steady_clock;
+        std::string a = text, b = text;  // the file's bytes, copied outside the times
+        const auto t0 = clock::now();
+        same = readChangeWrite(std::move(a), false);
+        const auto t1 = clock::now();
+        changed = readChangeWrite(std::move(b), true);
+        const auto t2 = clock::now();
+        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() / std::chrono::duration<double>(t1 - t0).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["changed_over_unchanged"] = ratios[ratios.size() / 2];
+    state.counters["unchanged_size_ratio"] = static_cast<double>(same) / static_cast<double>(text.size());
+    state.counters["changed_size_ratio"] = static_cast<double>(changed) / static_cast<double>(text.size());
+}
+BENCHMARK(ChangeAllAgainstUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 // 100,000 paths styled by 300 class rules of a sheet, against the same file
 // with each path's style inline: the sheet is matched in the walk from rules

@@ -752,6 +752,15 @@ std::string Writer::run() {
         }
     }
     startElement(src_->root, src_->root.name(), drop, add);
+    // Many changed paths will write node types: their namespace declared now
+    // spares moving the whole output to declare it at the end (taken out again
+    // should none be written).
+    size_t early = 0;
+    const size_t earlyAt = out_.size();
+    if (ahead_ && !src_->root.attribute("xmlns:sodipodi")) {
+        attr("xmlns:sodipodi", kSodipodiNs);
+        early = out_.size() - earlyAt;
+    }
     const size_t rootTagEnd = out_.size();
     out_ += '>';
     // Root children: kept elements in place, layers in the document's order.
@@ -776,9 +785,10 @@ std::string Writer::run() {
     for (auto [bit, name, uri] : {std::tuple{kNsInkscape, "xmlns:inkscape", kInkscapeNs},
                                   std::tuple{kNsSodipodi, "xmlns:sodipodi", kSodipodiNs},
                                   std::tuple{kNsAmbrel, "xmlns:ambrel", kAmbrelNs}})
-        if ((uses_ & bit) && !src_->root.attribute(name)) attr(name, uri);
+        if ((uses_ & bit) && !src_->root.attribute(name) && !(early && bit == kNsSodipodi)) attr(name, uri);
     std::swap(ns, out_);
     if (!ns.empty()) out_.insert(rootTagEnd, ns);
+    if (early && !(uses_ & kNsSodipodi)) out_.erase(earlyAt, early);
     if (!placed_.empty()) {
         indent(1);
         out_ += "<defs>";
