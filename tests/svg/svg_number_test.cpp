@@ -84,22 +84,20 @@ TEST(SvgNumber, DecimalsAreWrittenAsToCharsWritesTheSameDigits) {
     EXPECT_EQ(trailing, "120");
 }
 
-// Every coordinate reads back to the stored float, and (where the matrix
-// keeps the axes apart) no decimal of fewer digits would: the two decimals of
-// one digit fewer beside the written value, which bound every shorter one,
-// both miss it.
+// Every coordinate reads back to the stored float, and no decimal of fewer
+// digits would: the two decimals of one digit fewer beside the written
+// value, which bound every shorter one, both miss it.
 TEST(SvgNumber, PathDataHoldsTheShortestDecimalThatReadsBack) {
     const struct {
         const char* what;
         svg::Affine toDoc;  // user units -> points, y up
-        bool axes;
     } cases[] = {
-        {"points", {1, 0, 0, -1, 0, 800}, true},
-        {"pixels", {0.75, 0, 0, -0.75, 0, 1500}, true},
-        {"millimetres", {72 / 25.4, 0, 0, -72 / 25.4, 0, 842}, true},
-        {"far from the origin", {1, 0, 0, -1, -250000, 300000}, true},
-        {"a small viewBox", {1000, 0, 0, -1000, 5, 7}, true},
-        {"rotated", {0.8660254037844387, 0.5, 0.5, -0.8660254037844387, 10, 900}, false},
+        {"points", {1, 0, 0, -1, 0, 800}},
+        {"pixels", {0.75, 0, 0, -0.75, 0, 1500}},
+        {"millimetres", {72 / 25.4, 0, 0, -72 / 25.4, 0, 842}},
+        {"far from the origin", {1, 0, 0, -1, -250000, 300000}},
+        {"a small viewBox", {1000, 0, 0, -1000, 5, 7}},
+        {"rotated", {0.8660254037844387, 0.5, 0.5, -0.8660254037844387, 10, 900}},
     };
     std::mt19937 rng(17);
     for (const auto& c : cases) {
@@ -125,7 +123,6 @@ TEST(SvgNumber, PathDataHoldsTheShortestDecimalThatReadsBack) {
         for (size_t i = 0; i < segs.size(); ++i)
             ASSERT_TRUE(sameFloat(back[0].segments[i].p.h, segs[i].p.h) && sameFloat(back[0].segments[i].p.v, segs[i].p.v))
                 << i;
-        if (!c.axes) continue;
         // The numbers in order: x, y of each point.
         std::vector<std::string> numbers;
         for (const char* p = d.data(); *p;) {
@@ -141,12 +138,17 @@ TEST(SvgNumber, PathDataHoldsTheShortestDecimalThatReadsBack) {
         for (size_t i = 0; i < numbers.size(); ++i) {
             const int n = digitsOf(numbers[i]);
             if (n <= 1) continue;
-            const float want = i % 2 ? segs[i / 2].p.v : segs[i / 2].p.h;
+            const RealPoint want = segs[i / 2].p;
             double v = 0;
             std::from_chars(numbers[i].data(), numbers[i].data() + numbers[i].size(), v);
+            // Where the axes mix, x is the shortest with y as the point maps
+            // to user units, and y the shortest with x as written.
+            const svg::Point user = svg::Point(want.h, want.v) * c.toDoc.inverse();
+            double writtenX = 0;
+            if (i % 2) std::from_chars(numbers[i - 1].data(), numbers[i - 1].data() + numbers[i - 1].size(), writtenX);
             auto fits = [&](double x) {
-                const double t = i % 2 ? x * c.toDoc.d + c.toDoc.f : x * c.toDoc.a + c.toDoc.e;
-                return sameFloat(static_cast<float>(t), want);
+                const svg::Point q = (i % 2 ? svg::Point(writtenX, x) : svg::Point(x, user.y)) * c.toDoc;
+                return sameFloat(static_cast<float>(q.x), want.h) && sameFloat(static_cast<float>(q.y), want.v);
             };
             // v rounded to n - 1 digits, and its neighbour on v's other side.
             char buf[40];
@@ -204,4 +206,31 @@ TEST(SvgNumber, ScaledLengthsAreShortest) {
     test::Loaded again = test::load(out);
     std::string why;
     EXPECT_TRUE(l.doc->equals(*again.doc, false, &why)) << why;
+}
+
+// A value a file wrote (its user units, read into float points) is written
+// back as the file wrote it, in every unit: its shortest text.
+TEST(SvgNumber, FileValuesComeBackAsTheyWereWritten) {
+    const svg::Affine units[] = {
+        {1, 0, 0, -1, 0, 800},                      // points
+        {0.75, 0, 0, -0.75, 0, 1500},               // pixels
+        {72 / 25.4, 0, 0, -72 / 25.4, 0, 842},      // millimetres
+        {0.01, 0, 0, -0.01, 3, 9},                  // a large viewBox
+    };
+    const char* values[] = {"100", "12.5", "0.1", "1097.2963", "-3.75", "2000", "1e-4", "64.001"};
+    for (const svg::Affine& toDoc : units) {
+        for (const char* x : values) {
+            double v = 0;
+            std::from_chars(x, x + std::strlen(x), v);
+            const svg::Point q = svg::Point(v, 7) * toDoc;
+            const RealPoint p{static_cast<float>(q.x), static_cast<float>(q.y)};
+            std::vector<svg::SubPath> paths(1);
+            paths[0].segments.push_back({p, p, p, 0});
+            std::string d;
+            ASSERT_TRUE(svg::writePathData(d, paths, toDoc.inverse(), toDoc, nullptr));
+            std::string want = std::string("M") + x + " 7";
+            if (want == "M1e-4 7") want = "M1e-04 7";  // the form to_chars takes
+            EXPECT_EQ(d, want) << "scale " << toDoc.a;
+        }
+    }
 }
