@@ -127,20 +127,24 @@ BENCHMARK(ReadThenWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 void ReadThenWriteOneThread(benchmark::State& state) { readThenWrite(state, 1); }
 BENCHMARK(ReadThenWriteOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Read, move the first anchor of every path (or none), write: with every
-// path changed the writer formats all coordinates. Returns the output's size.
+// Every path changed: the writer formats all coordinates.
+void moveFirstAnchors(amb::host::Document& doc) {
+    doc.forEachArt([&](amb::host::Art& a) {
+        if (a.hasSegments() && !a.segments().empty()) {
+            auto s = a.segments()[0];
+            s.p.h += 1;
+            doc.setSegment(&a, 0, s);
+        }
+        return true;
+    });
+}
+
+// Read, move the first anchor of every path (or none), write; returns the
+// output's size.
 size_t readChangeWrite(std::string owned, bool change) {
     amb::host::Document doc;
     auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
-    if (change)
-        doc.forEachArt([&](amb::host::Art& a) {
-            if (a.hasSegments() && !a.segments().empty()) {
-                auto s = a.segments()[0];
-                s.p.h += 1;
-                doc.setSegment(&a, 0, s);
-            }
-            return true;
-        });
+    if (change) moveFirstAnchors(doc);
     std::string out = amb::host::svg::writeSvg(doc, src.get());
     benchmark::DoNotOptimize(out.data());
     return out.size();
@@ -154,14 +158,7 @@ void ReadChangeAllWrite(benchmark::State& state) {
         state.ResumeTiming();
         amb::host::Document doc;
         auto src = amb::host::svg::readSvgText(std::move(owned), "big.svg", doc);
-        doc.forEachArt([&](amb::host::Art& a) {
-            if (a.hasSegments() && !a.segments().empty()) {
-                auto s = a.segments()[0];
-                s.p.h += 1;
-                doc.setSegment(&a, 0, s);
-            }
-            return true;
-        });
+        moveFirstAnchors(doc);
         std::string out = amb::host::svg::writeSvg(doc, src.get());
         benchmark::DoNotOptimize(out.data());
     }
