@@ -2,7 +2,8 @@
 // out on other threads while the walk (svg_write.cpp) writes what comes
 // before them. Takes the document and its SvgSource; gives, per path element
 // read, whether its geometry is as read and otherwise its new geometry
-// attributes, in batches of the document's art order. Formatting every
+// attributes (or the whole element, where nothing else changed), in batches
+// of the document's art order. Formatting every
 // number of a changed file is most of its writing time, and the walk is one
 // thread; the batches run only a few ahead of the walk and are freed behind
 // it, so the texts made ahead never hold much more than the output itself.
@@ -33,6 +34,7 @@ struct GeometryAhead::Impl {
     std::unique_ptr<std::atomic<bool>[]> done;  // by batch
     std::atomic<size_t> next{0};
     size_t walked = 0;  // the batch the walk is in
+    size_t freed = 0;   // batches before it are freed
     size_t window = 0;  // batches workers may run ahead of the walk
     bool stop = false;
     std::mutex m;
@@ -45,11 +47,15 @@ struct GeometryAhead::Impl {
         for (;;) {
             const size_t b = next.fetch_add(1);
             if (b >= results.size()) return;
+            std::vector<std::vector<Result>> behind;  // batches the walk has left, freed here rather than on the walk
             {
                 std::unique_lock lock(m);
                 cv.wait(lock, [&] { return stop || b < walked + window; });
                 if (stop) return;
+                for (; freed < walked && done[freed].load(std::memory_order_relaxed); ++freed)
+                    behind.push_back(std::move(results[freed]));
             }
+            behind.clear();
             std::vector<Result> out(std::min(kBatch, arts.size() - b * kBatch));
             for (size_t i = 0; i < out.size(); ++i) run(*arts[b * kBatch + i], out[i]);
             {
@@ -132,9 +138,7 @@ GeometryAhead::Result* GeometryAhead::take(const Art& art) {
     const size_t at = s.slot[i] - 1, b = at / kBatch;
     if (b < s.walked) return nullptr;  // left behind (and freed)
     if (b > s.walked) {
-        std::unique_lock lock(s.m);
-        for (size_t k = s.walked; k < b; ++k)
-            if (s.done[k].load(std::memory_order_acquire)) std::vector<Result>().swap(s.results[k]);
+        std::lock_guard lock(s.m);
         s.walked = b;
         s.cv.notify_all();
     }
