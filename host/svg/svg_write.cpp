@@ -359,7 +359,7 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
         const std::string_view bytes =
             info->raw ? std::string_view(info->raw, info->rawLength) : src_->rawElement(info->node);
         if (!bytes.empty()) {
-            layoutBefore(bytes.data(), depth);
+            layoutBefore(info->node, depth);
             out_ += bytes;
         } else {
             indent(depth);

@@ -135,16 +135,18 @@ private:
         out_ += '\n';
         out_.append(static_cast<size_t>(depth) * 2, ' ');
     }
-    // Before an element copied from the file (`at`: its bytes there): the
+    // Before an element copied from the file: the
     // blanks that stood before it since the tag ahead, as they were (a file
     // that changes nothing keeps its layout and its length); else an indent.
-    void layoutBefore(const char* at, int depth) {
-        const char* const begin = src_->text.data();
-        if (at <= begin || at > begin + src_->text.size()) return indent(depth);
-        const char* p = at;
-        while (p > begin && isWsp(p[-1])) --p;
-        if (p == begin || p[-1] != '>') return indent(depth);
-        out_.append(p, at);
+    void layoutBefore(pugi::xml_node node, int depth) {
+        const SourceText& text = src_->text;
+        const ptrdiff_t off = node.offset_debug();
+        if (off < 2 || static_cast<size_t>(off) > text.size()) return indent(depth);
+        const size_t at = static_cast<size_t>(off) - 1;  // the '<'
+        size_t p = at;
+        while (p > 0 && isWsp(text.at(p - 1))) --p;
+        if (p == 0 || text.at(p - 1) != '>') return indent(depth);
+        text.copy(p, at, out_);
     }
     void attr(std::string_view name, std::string_view value) {
         out_ += ' ';
