@@ -5,7 +5,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       binutils-mingw-w64-i686 binutils libpugixml-dev librsvg2-dev libcli11-dev
-      libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra qt6-base-dev "$@")
+      libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core fonts-dejavu-extra
+      fonts-noto-core qt6-base-dev "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

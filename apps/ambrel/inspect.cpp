@@ -10,6 +10,7 @@
 #include "apps/ambrel/session.h"
 #include "host/core/core.h"
 #include "host/svg/svg_io.h"
+#include "host/text/utf8.h"
 
 namespace amb::ambrel {
 namespace {
@@ -174,8 +175,7 @@ void writeInspectJson(const Document& doc, std::ostream& to) {
                 for (size_t i = 0; i < t->size(); ++i) {
                     if (i) out += ',';
                     out += "{\"char\":";
-                    const char ch = t->charAt(i);
-                    jsonString(out, std::string_view(&ch, 1));
+                    jsonString(out, host::text::utf8Of(t->charAt(i)));
                     const CharStyle& cs = t->charStyleAt(i);
                     out += ",\"size\":";
                     jsonNumber(out, cs.size);

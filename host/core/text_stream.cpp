@@ -1,11 +1,14 @@
 #include "host/core/text_stream.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/core/core.h"
 #include "host/core/document.h"
 #include "host/text/text_storage.h"
+#include "host/text/utf8.h"
 
 namespace amb::host::text {
 
@@ -145,7 +148,9 @@ ErrorCode readChars(StreamHandle stream, int32_t* count, char* buffer) {
     if (ErrorCode err = open(stream, o)) return err;
     const size_t n = std::min(static_cast<size_t>(*count), o.size - o.s->pos);
     const TextStorage& t = *o.art->text();
-    for (size_t i = 0; i < n; ++i) buffer[i] = t.charAt(o.s->pos + i);
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) appendUtf8(bytes, t.charAt(o.s->pos + i));
+    std::copy(bytes.begin(), bytes.end(), buffer);
     o.s->pos += n;
     *count = static_cast<int32_t>(n);
     return kNoErr;
@@ -174,8 +179,20 @@ ErrorCode writeChars(StreamHandle stream, int32_t* count, const char* buffer) {
     const PathStyle ps = o.s->paintStyleSet ? o.s->paintStyle
                          : neighbour        ? t.paintStyleAt(from)
                                             : o.art->style();
+    // *count characters of UTF-8: the buffer's length follows from its lead bytes.
     const size_t n = static_cast<size_t>(*count);
-    o.art->document().editText(o.art)->insert(o.s->pos, buffer, n, cs, ps);
+    std::vector<uint32_t> chars;
+    chars.reserve(n);
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char lead = static_cast<unsigned char>(buffer[at]);
+        const size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+        size_t k = 0;
+        const uint32_t ch = nextChar(std::string_view(buffer + at, len), k);
+        chars.push_back(ch);
+        at += isByteEscape(ch) ? 1 : len;
+    }
+    o.art->document().editText(o.art)->insertChars(o.s->pos, chars.data(), n, cs, ps);
     o.s->pos += n;
     return kNoErr;
 }

@@ -147,26 +147,6 @@ struct FontFaces {
         faces.emplace(file, f);
         return f;
     }
-    unsigned long glyph(const std::string& file, cairo_font_face_t* face, uint32_t cp) {
-        std::lock_guard<std::mutex> g(lock);
-        auto& table = glyphs[file];
-        auto it = table.find(cp);
-        if (it != table.end()) return it->second;
-        cairo_matrix_t m, id;
-        cairo_matrix_init_scale(&m, 1, 1);
-        cairo_matrix_init_identity(&id);
-        cairo_font_options_t* o = cairo_font_options_create();
-        cairo_scaled_font_t* sf = cairo_scaled_font_create(face, &m, &id, o);
-        unsigned long index = 0;
-        if (FT_Face ft = cairo_ft_scaled_font_lock_face(sf)) {
-            index = FT_Get_Char_Index(ft, cp);
-            cairo_ft_scaled_font_unlock_face(sf);
-        }
-        cairo_scaled_font_destroy(sf);
-        cairo_font_options_destroy(o);
-        table.emplace(cp, index);
-        return index;
-    }
 };
 
 struct PlacedGlyph {
@@ -496,19 +476,18 @@ struct Canvas::Impl {
     void addText(const Art& a, const Box& box) {
         const TextStorage* t = a.text();
         if (!t || t->empty()) return;
-        const std::vector<text::PlacedChar> line = text::layoutLine(*t);
+        const std::vector<text::PlacedChar> placed = text::layoutText(*t);
         Item it{Item::Text, box};
         it.art = &a;
         it.first = static_cast<uint32_t>(glyphs.size());
-        for (const text::PlacedChar& ch : line) {
-            const CharStyle& cs = t->charStyleAt(ch.first);
-            const std::string file = text::fontFile(cs.font);
+        for (const text::PlacedChar& ch : placed) {
+            if (ch.codePoint == ' ' || ch.codePoint < 0x20) continue;
+            const CharStyle& cs = t->charStyleAt(ch.index);
+            const std::string file = text::faceInfo(ch.face).file;
             if (file.empty()) continue;
             cairo_font_face_t* face = FontFaces::instance().face(file);
-            const unsigned long index = FontFaces::instance().glyph(file, face, ch.codePoint);
-            if (ch.codePoint == ' ' || ch.codePoint < 0x20) continue;
-            glyphs.push_back({face, index, ch.x, ch.baseline, cs.size * cs.horizontalScale / 100.0f,
-                              cs.size * cs.verticalScale / 100.0f, &t->paintStyleAt(ch.first)});
+            glyphs.push_back({face, ch.glyph, ch.x + ch.dx, ch.baseline + ch.dy, cs.size * cs.horizontalScale / 100.0f,
+                              cs.size * cs.verticalScale / 100.0f, &t->paintStyleAt(ch.index)});
         }
         it.count = static_cast<uint32_t>(glyphs.size()) - it.first;
         if (it.count) items.push_back(it);
@@ -601,7 +580,7 @@ struct Canvas::Impl {
                     cairo_matrix_init(&fm, g.sx, 0, 0, -g.sy, 0, 0);  // glyphs y down, the text's y up
                     cairo_set_font_matrix(cr, &fm);
                     cairo_glyph_t glyph{g.index, g.x, g.y};
-                    const PathStyle& s = *g.paint;
+                    const PathStyle s = text::shownPaint(*g.paint);
                     const bool fill = painted(s.fill.color, s.fillPaint);
                     cairo_new_path(cr);
                     if (fill && !setStroke(cr, s)) {

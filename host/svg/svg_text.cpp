@@ -13,6 +13,7 @@
 #include "host/svg/svg_style.h"
 #include "host/text/text_layout.h"
 #include "host/text/text_storage.h"
+#include "host/text/utf8.h"
 
 namespace amb::host::text {
 
@@ -24,31 +25,9 @@ constexpr const char* kCharAttr = "ambrel:char";
 constexpr const char* kRunsAttr = "ambrel:text";
 constexpr const char* kMatrixAttr = "ambrel:matrix";
 constexpr const char* kBytesAttr = "ambrel:bytes";
+constexpr const char* kAnchorAttr = "ambrel:anchor";
 
-// The UTF-8 character at s[i]: its length, or 0 where no valid character
-// starts (stray and truncated bytes, overlong forms, surrogates, values past
-// U+10FFFF).
-size_t utf8At(std::string_view s, size_t i, uint32_t& cp) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
-    }
-    size_t n;
-    uint32_t min;
-    if ((c & 0xE0) == 0xC0) n = 2, cp = c & 0x1Fu, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, cp = c & 0x0Fu, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, cp = c & 0x07u, min = 0x10000;
-    else return 0;
-    if (s.size() - i < n) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (b(i + k) & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
+size_t utf8At(std::string_view s, size_t i, uint32_t& cp) { return validUtf8At(s, i, cp); }
 
 // Whether XML 1.0 can carry the character at all (not even a character
 // reference stands for the others).
@@ -185,8 +164,9 @@ struct KnownProperty {
     const char* name;
     const char* const* neutral;  // null: any value is modelled
 };
-constexpr const char* kStart[] = {"start", nullptr};
-constexpr const char* kAlign[] = {"start", "left", nullptr};
+constexpr const char* kAnchors[] = {"start", "middle", "end", nullptr};
+// text-align moves no SVG text (only flowed text, which is not modelled).
+constexpr const char* kAlign[] = {"start", "left", "center", "end", "right", "justify", nullptr};
 constexpr const char* kHorizontal[] = {"lr", "lr-tb", "horizontal-tb", nullptr};
 constexpr const char* kLtr[] = {"ltr", nullptr};
 constexpr const char* kNormal[] = {"normal", nullptr};
@@ -209,7 +189,7 @@ constexpr KnownProperty kKnown[] = {
     {"baseline-shift", nullptr},  {"fill", nullptr},                 {"stroke", nullptr},
     {"stroke-width", nullptr},    {"line-height", nullptr},          {"-inkscape-font-specification", nullptr},
     {"color", nullptr},           {"font-weight", kWeights},         {"font-style", kSlants},
-    {"fill-rule", kRules},        {"text-anchor", kStart},           {"text-align", kAlign},
+    {"fill-rule", kRules},        {"text-anchor", kAnchors},           {"text-align", kAlign},
     {"writing-mode", kHorizontal}, {"direction", kLtr},              {"word-spacing", kNormalOrZero},
     {"font-variant", kNormal},    {"font-stretch", kNormal},         {"font-variant-ligatures", kNormal},
     {"font-variant-caps", kNormal}, {"font-variant-numeric", kNormal}, {"font-feature-settings", kNormal},
@@ -224,7 +204,7 @@ constexpr KnownProperty kKnown[] = {
 constexpr const char* kOtherAttributes[] = {"id", "x", "y", "style", "transform", "xml:space", "sodipodi:role",
                                             "sodipodi:linespacing", "inkscape:label", "ambrel:fill-color",
                                             "ambrel:stroke-color", "ambrel:stroke-width", "ambrel:char", "ambrel:text",
-                                            "ambrel:matrix", "ambrel:bytes", "sodipodi:insensitive"};
+                                            "ambrel:matrix", "ambrel:bytes", "ambrel:anchor", "sodipodi:insensitive"};
 
 bool knownValue(std::string_view name, std::string_view value) {
     value = trim(value);
@@ -318,8 +298,25 @@ bool close(float exact, double visible) {
 // <tspan>s nested deeper are not modelled (the reading recurses).
 constexpr int kMaxSpanNesting = 64;
 
-// Children a modelled <text> or <tspan> may hold.
-bool modelledContent(pugi::xml_node node, bool first, double x0, double y0, bool hasOrigin, int depth = 0) {
+// A <tspan> of a <text> that starts a line of its own, as editors write
+// several lines: at the text's start x, below the line before it.
+bool startsLine(pugi::xml_node span, double x0, double lineY) {
+    if (span.attribute(kCharAttr)) return false;
+    double x = 0, y = 0;
+    bool hx = false, hy = false;
+    if (!singleCoordinate(span, "x", x, hx) || !singleCoordinate(span, "y", y, hy)) return false;
+    return hx && hy && x == x0 && y > lineY;
+}
+
+// The text's anchor, from its own or inherited text-anchor.
+Anchor anchorOf(std::string_view v) {
+    v = trim(v);
+    return v == "middle" ? Anchor::Middle : v == "end" ? Anchor::End : Anchor::Start;
+}
+
+// Children a modelled <text> or <tspan> may hold. `lineY` is the baseline of
+// the line the content is on, x0 the text's start.
+bool modelledContent(pugi::xml_node node, bool first, double x0, double& lineY, Anchor anchor, int depth = 0) {
     if (depth > kMaxSpanNesting) return false;
     bool leading = first;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -332,19 +329,26 @@ bool modelledContent(pugi::xml_node node, bool first, double x0, double y0, bool
         }
         if (c.type() != pugi::node_element) continue;
         if (localName(c.name()) != "tspan" || !plainElement(c)) return false;
+        // Every line stands at the one anchor the text object holds.
+        if (const std::string a = property(c, "text-anchor"); !trim(a).empty() && anchorOf(a) != anchor) return false;
         if (!c.attribute(kCharAttr)) {
             if (c.attribute("dx") || c.attribute("dy") || c.attribute("rotate") || c.attribute("textLength"))
                 return false;
             double x = 0, y = 0;
             bool hx = false, hy = false;
             if (!singleCoordinate(c, "x", x, hx) || !singleCoordinate(c, "y", y, hy)) return false;
-            // A position of its own only where it is the text's own start.
+            // A position of its own where it is the line's own start, or where
+            // a line of the text begins.
             if (hx || hy) {
-                if (!leading) return false;
-                if (hasOrigin ? (hx && x != x0) || (hy && y != y0) : true) return false;
+                if (depth == 0 && startsLine(c, x0, lineY)) {
+                    lineY = y;
+                } else {
+                    if (!leading) return false;
+                    if ((hx && x != x0) || (hy && y != lineY)) return false;
+                }
             }
         }
-        if (!modelledContent(c, leading, x0, y0, hasOrigin, depth + 1)) return false;
+        if (!modelledContent(c, leading, x0, lineY, anchor, depth + 1)) return false;
         leading = false;
     }
     return true;
@@ -354,10 +358,12 @@ struct Walk {
     const PaintOf& paintOf;
     double k;  // points per user unit
     bool preserve;
-    std::string chars;
-    std::vector<std::pair<CharStyle, PathStyle>> styles;  // one per byte
+    std::vector<uint32_t> chars;
+    std::vector<std::pair<CharStyle, PathStyle>> styles;  // one per character
     bool lastSpace = true;
     bool inRange = true;  // sizes and spacing hold in floats
+    double x0 = 0, lineY = 0;  // the text's start, the baseline of the line read
+    std::vector<std::pair<size_t, float>> lines;  // each later line's first character and leading
 
     CharStyle charStyle(pugi::xml_node node, const SvgTextProps& props, double shift) {
         CharStyle cs = defaultCharStyle();
@@ -386,8 +392,22 @@ struct Walk {
         return cs;
     }
 
+    void push(uint32_t ch, const CharStyle& cs, const PathStyle& ps) {
+        chars.push_back(ch);
+        styles.emplace_back(cs, heldPaint(ps));
+    }
+
+    void trimLine() {
+        if (preserve) return;
+        while (!chars.empty() && chars.back() == ' ') {
+            chars.pop_back();
+            styles.pop_back();
+        }
+    }
+
     void append(std::string_view text, const CharStyle& cs, const PathStyle& ps) {
-        for (char c : text) {
+        for (size_t i = 0; i < text.size();) {
+            uint32_t c = nextChar(text, i);
             if (!preserve && (c == '\n' || c == '\r')) continue;
             if (c == '\t' || c == '\n' || c == '\r') c = ' ';
             if (!preserve && c == ' ') {
@@ -396,12 +416,22 @@ struct Walk {
             } else {
                 lastSpace = false;
             }
-            chars.push_back(c);
-            styles.emplace_back(cs, ps);
+            push(c, cs, ps);
         }
     }
 
-    void content(pugi::xml_node node, const SvgTextProps& props, double shift, const PathStyle& paint) {
+    // A line break, held by the character before it, and the next line's
+    // leading from the distance of the baselines.
+    void newLine(double y, const CharStyle& cs, const PathStyle& ps) {
+        trimLine();
+        push('\n', cs, ps);
+        lines.emplace_back(chars.size(), static_cast<float>((y - lineY) * k));
+        lineY = y;
+        lastSpace = true;
+    }
+
+    void content(pugi::xml_node node, const SvgTextProps& props, double shift, const PathStyle& paint,
+                 int depth = 0) {
         const CharStyle cs = charStyle(node, props, shift);
         const size_t start = chars.size();
         bool spans = false;
@@ -410,19 +440,28 @@ struct Walk {
                 append(c.value(), cs, paint);
             } else if (c.type() == pugi::node_element) {
                 spans = true;
+                if (depth == 0 && startsLine(c, x0, lineY)) {
+                    double y = 0;
+                    bool hy = false;
+                    singleCoordinate(c, "y", y, hy);
+                    newLine(y, cs, paint);
+                }
                 const SvgTextProps own = textPropsOf(c, props);
-                content(c, own, shift + baselineShiftOf(c, own.fontSize), paintOf(c));
+                content(c, own, shift + baselineShiftOf(c, own.fontSize), paintOf(c), depth + 1);
             }
         }
         // The exact characters of a written run stand while the file still
         // shows what the writer made of them.
         if (const char* hex = node.attribute(kBytesAttr).value(); *hex && !spans) {
             std::string exact;
-            if (parseHex(hex, exact) && std::string_view(chars).substr(start) == shownText(exact)) {
+            std::string shown;
+            for (size_t i = start; i < chars.size(); ++i) appendUtf8(shown, chars[i]);
+            if (parseHex(hex, exact) && shown == shownText(exact)) {
+                const std::vector<uint32_t> held = charsOf(exact);
                 chars.resize(start);
-                chars += exact;
+                chars.insert(chars.end(), held.begin(), held.end());
                 styles.resize(start);
-                styles.insert(styles.end(), exact.size(), {cs, paint});
+                styles.insert(styles.end(), held.size(), {cs, heldPaint(paint)});
             }
         }
     }
@@ -452,6 +491,7 @@ SvgTextProps textPropsOf(pugi::xml_node node, const SvgTextProps& inherited) {
         if (fontLength(v, inherited.fontSize, size) && size >= 0) p.fontSize = size;
     }
     if (std::string v = property(node, "font-family"); !trim(v).empty()) p.family = std::string(firstFamily(v));
+    if (std::string v = property(node, "text-anchor"); !trim(v).empty()) p.anchor = anchorOf(v);
     if (std::string v = std::string(trim(property(node, "letter-spacing"))); !v.empty()) {
         double ls = 0;
         if (v == "normal")
@@ -510,14 +550,20 @@ bool isModelledText(pugi::xml_node node) {
     double x = 0, y = 0;
     bool hx = false, hy = false;
     if (!singleCoordinate(node, "x", x, hx) || !singleCoordinate(node, "y", y, hy)) return false;
-    return modelledContent(node, true, x, y, hx || hy);
+    Anchor anchor = Anchor::Start;
+    for (pugi::xml_node up = node; up.type() == pugi::node_element; up = up.parent())
+        if (const std::string a = property(up, "text-anchor"); !trim(a).empty()) {
+            anchor = anchorOf(a);
+            break;
+        }
+    return modelledContent(node, true, x, y, anchor);
 }
 
 bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
                  const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art, const Affine* terms) {
     const double det = std::fabs(userToDoc.det());
     const double k = det > 0 && std::isfinite(det) ? std::sqrt(det) : 1.0;
-    Walk w{paintOf, k, preserveSpace(node), {}, {}, true, true};
+    Walk w{paintOf, k, preserveSpace(node), {}, {}, true, true, 0, 0, {}};
     const SvgTextProps props = textPropsOf(node, inherited);
     double x = 0, y = 0;
     if (localName(node.name()) == "g") {
@@ -530,13 +576,24 @@ bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
         bool present = false;
         singleCoordinate(node, "x", x, present);
         singleCoordinate(node, "y", y, present);
+        w.x0 = x;
+        w.lineY = y;
         w.content(node, props, baselineShiftOf(node, props.fontSize), paint);
-        if (!w.preserve)
-            while (!w.chars.empty() && w.chars.back() == ' ') {
-                w.chars.pop_back();
-                w.styles.pop_back();
-            }
+        w.trimLine();
     }
+    // A later line is below the one before it by its leading.
+    for (size_t l = 0; l < w.lines.size(); ++l) {
+        const size_t end = l + 1 < w.lines.size() ? w.lines[l + 1].first - 1 : w.chars.size();
+        // An empty line's leading is its break's.
+        const size_t from = w.lines[l].first < end ? w.lines[l].first : end;
+        for (size_t i = from; i < std::min(std::max(end, from + 1), w.chars.size()); ++i) {
+            w.styles[i].first.leading = w.lines[l].second;
+            w.styles[i].first.autoLeading = 0;
+        }
+        if (!std::isfinite(w.lines[l].second)) w.inRange = false;
+    }
+    Anchor anchor = props.anchor;
+    if (const char* a = node.attribute(kAnchorAttr).value(); *a) anchor = anchorOf(a);
     // Text space: points, y up, the origin on the baseline at the text's start.
     const Affine textToUser = Affine::scale(1.0 / k, -1.0 / k) * Affine::translate(x, y);
     const Affine m = textToUser * userToDoc;
@@ -572,13 +629,14 @@ bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
     TextStorage* t = doc.editText(art);
     if (!t) return true;
     t->assign("", defaultCharStyle(), paint);
+    t->setAnchor(anchor);
     size_t i = 0;
     while (i < w.chars.size()) {
         size_t j = i + 1;
         while (j < w.chars.size() && sameBits(w.styles[j].first, w.styles[i].first) &&
                sameBits(w.styles[j].second, w.styles[i].second))
             ++j;
-        t->insert(i, w.chars.data() + i, j - i, w.styles[i].first, w.styles[i].second);
+        t->insertChars(i, w.chars.data() + i, j - i, w.styles[i].first, w.styles[i].second);
         i = j;
     }
     return true;
@@ -663,12 +721,11 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
     // Glyph space (points, y down) to the user space.
     const Affine transform = Affine::scale(1, -1) * placement * docToUser;
 
-    std::vector<PlacedChar> line;
-    if (t) line = layoutLine(*t);
-    std::string all = t ? t->text() : std::string();
+    std::vector<PlacedChar> placed;
+    if (t) placed = layoutText(*t);
     bool scaled = false;
-    for (const PlacedChar& c : line) {
-        const CharStyle& cs = t->charStyleAt(c.first);
+    for (const PlacedChar& c : placed) {
+        const CharStyle& cs = t->charStyleAt(c.index);
         if (cs.horizontalScale != 100.0f || cs.verticalScale != 100.0f) scaled = true;
     }
 
@@ -684,18 +741,24 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         attrInto(out, kMatrixAttr, exact);
     }
     if (scaled) attrInto(out, kRunsAttr, "runs");
+    // The positions written are anchored already; the anchor is kept for
+    // the layout alone.
+    if (t && t->anchor() != Anchor::Start) attrInto(out, kAnchorAttr, t->anchor() == Anchor::Middle ? "middle" : "end");
     if (art.hidden()) attrInto(out, "style", "display:none");
     if (art.locked()) attrInto(out, "sodipodi:insensitive", "true");
     attrInto(out, "xml:space", "preserve");
-    if (line.empty() && !scaled) return out + "/>";
+    if (placed.empty() && !scaled) return out + "/>";
     out += ">";
 
-    for (size_t i = 0; i < line.size();) {
-        const CharStyle& cs = t->charStyleAt(line[i].first);
-        const PathStyle& ps = t->paintStyleAt(line[i].first);
+    // One run per line and styles; every character at the layout's place,
+    // so that what a renderer draws is where the host laid it out (its own
+    // kerning and spacing never come in).
+    for (size_t i = 0; i < placed.size();) {
+        const CharStyle& cs = t->charStyleAt(i);
+        const PathStyle& ps = t->paintStyleAt(i);
         size_t j = i + 1;
-        while (j < line.size() && sameBits(t->charStyleAt(line[j].first), cs) &&
-               sameBits(t->paintStyleAt(line[j].first), ps))
+        while (j < placed.size() && placed[j].line == placed[i].line && sameBits(t->charStyleAt(j), cs) &&
+               sameBits(t->paintStyleAt(j), ps))
             ++j;
         Attrs decls, attrs;
         const std::string font = fontFamily(cs.font);
@@ -703,7 +766,20 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         const std::string family = font.substr(0, colon);
         const bool generic = family == "serif" || family == "sans-serif" || family == "monospace" ||
                              family == "cursive" || family == "fantasy";
-        decls.emplace_back("font-family", generic ? family : "'" + family + "'");
+        // The faces the layout took for characters the family lacks follow
+        // it, so that a renderer falls back to the same ones.
+        std::string families = generic ? family : "'" + family + "'";
+        const uint32_t own = placed[i].face;
+        std::vector<uint32_t> fallbacks;
+        for (size_t c = i; c < j; ++c) {
+            const uint32_t f = placed[c].face;
+            if (f == own || std::find(fallbacks.begin(), fallbacks.end(), f) != fallbacks.end()) continue;
+            const std::string name = faceInfo(f).family;
+            if (name.empty() || name.find_first_of(":;'\"()\\,") != std::string::npos || !xmlText(name)) continue;
+            fallbacks.push_back(f);
+            families += ",'" + name + "'";
+        }
+        decls.emplace_back("font-family", families);
         const bool bold = font.find(":bold") != std::string::npos;
         decls.emplace_back("font-weight", bold ? "bold" : "normal");
         decls.emplace_back("font-style", font.find(":italic") != std::string::npos    ? "italic"
@@ -713,29 +789,38 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         decls.emplace_back("letter-spacing",
                            svg::numberText(static_cast<double>(cs.tracking) / 1000.0 * static_cast<double>(cs.size)) +
                                "px");
-        if (paintDecls) paintDecls(ps, 1.0, decls, attrs);
+        if (paintDecls) paintDecls(shownPaint(ps), 1.0, decls, attrs);
         std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
-        const double x = line[i].x, y = -static_cast<double>(cs.baselineShift);
+        const float x0 = placed[i].x, y = -placed[i].baseline;
+        const double hs = static_cast<double>(cs.horizontalScale) / 100.0;
+        std::string xs;
+        for (size_t c = i; c < j; ++c) {
+            if (c > i) xs += ' ';
+            // In a scaled run the places are in its own, scaled units.
+            const double x = scaled ? (hs != 0 ? (placed[c].x - x0) / hs : 0.0) : placed[c].x;
+            svg::appendNumber(xs, static_cast<float>(x));
+        }
         if (scaled) {
             std::string tr = "translate(";
-            svg::appendNumber(tr, x);
+            svg::appendNumber(tr, x0);
             tr += ' ';
             svg::appendNumber(tr, y);
             tr += ") scale(";
-            svg::appendNumber(tr, static_cast<double>(cs.horizontalScale) / 100.0);
+            svg::appendNumber(tr, hs);
             tr += ' ';
             svg::appendNumber(tr, static_cast<double>(cs.verticalScale) / 100.0);
             tr += ')';
             attrInto(run, "transform", tr);
+            attrInto(run, "x", xs);
         } else {
-            attrInto(run, "x", svg::numberText(x));
+            attrInto(run, "x", xs);
             attrInto(run, "y", svg::numberText(y));
         }
         attrInto(run, "style", svg::styleAttrText(decls));
         for (const auto& [name, value] : attrs) attrInto(run, name, value);
         attrInto(run, kCharAttr, exactText(cs));
         std::string exact;
-        for (size_t c = i; c < j; ++c) exact.append(all, line[c].first, line[c].length);
+        for (size_t c = i; c < j; ++c) appendUtf8(exact, t->charAt(c));
         const std::string shown = shownText(exact);
         if (shown != exact) attrInto(run, kBytesAttr, hexText(exact));
         run += '>';

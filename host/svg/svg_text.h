@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "host/svg/affine.h"
+#include "host/text/text_storage.h"
 #include "shell/platform/amb_platform.h"
 
 namespace pugi {
@@ -47,6 +48,7 @@ struct SvgTextProps {
     std::string slant;  // "", "italic" or "oblique"
     double fontSize = 16;
     double letterSpacing = 0;
+    Anchor anchor = Anchor::Start;
 };
 // The host's font name of the properties: the family, then ":bold" and
 // ":italic" or ":oblique" (a fontconfig name).

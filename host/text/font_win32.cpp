@@ -250,6 +250,10 @@ LoadedFont loadFont(const std::string& name) {
     return out;
 }
 
+// GDI finds no fallback of its own here: a character the face lacks shows
+// the face's missing glyph.
+LoadedFont loadFallbackFont(const std::string&, uint32_t) { return {}; }
+
 }  // namespace amb::host::text
 
 #endif  // _WIN32

@@ -1,8 +1,9 @@
-// The font table, the glyph metrics cache and the line layout, shared by both
-// builds over the font backend.
+// The font table, the faces and their glyph metrics, and the layout, shared by
+// both builds over the font backend.
 #include "host/text/text_layout.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -14,9 +15,27 @@ namespace {
 
 struct Face {
     std::unique_ptr<FontFace> font;  // null: fixed half-em advances, default extent
-    std::string file;
+    FaceInfo info;
     FontExtent extent;
     std::unordered_map<uint32_t, GlyphMetrics> glyphs;
+    std::unordered_map<uint32_t, uint32_t> indices;
+
+    GlyphMetrics metrics(uint32_t codePoint) {
+        auto it = glyphs.find(codePoint);
+        if (it != glyphs.end()) return it->second;
+        GlyphMetrics m;
+        m.advance = 0.5f;
+        if (font)
+            if (const std::optional<float> a = font->advance(codePoint)) m.advance = *a;
+        glyphs.emplace(codePoint, m);
+        return m;
+    }
+    uint32_t glyphIndex(uint32_t codePoint) {
+        if (!font) return 0;
+        auto [it, fresh] = indices.try_emplace(codePoint, 0);
+        if (fresh) it->second = font->glyphIndex(codePoint);
+        return it->second;
+    }
 };
 
 class Fonts {
@@ -40,21 +59,33 @@ public:
         return token < families_.size() ? families_[token] : std::string(kDefaultFontFamily);
     }
 
-    Face& face(uint32_t token) {
+    // The face id of a font token.
+    uint32_t primary(uint32_t token) {
         if (token >= families_.size()) token = 0;
-        auto it = faces_.find(token);
-        if (it != faces_.end()) return *it->second;
-        auto f = std::make_unique<Face>();
-        LoadedFont loaded = loadFont(families_[token]);
-        if (loaded.face) {
-            f->font = std::move(loaded.face);
-            f->file = std::move(loaded.file);
-            f->extent = loaded.extent;
-        }
-        Face& ref = *f;
-        faces_.emplace(token, std::move(f));
-        return ref;
+        auto it = primary_.find(token);
+        if (it != primary_.end()) return it->second;
+        const uint32_t id = add(loadFont(families_[token]));
+        primary_.emplace(token, id);
+        return id;
     }
+
+    // The face a character of a font token is drawn from: the token's own
+    // where it has the glyph (or where nothing is drawn), else fontconfig's
+    // pick for the character, else the token's own (its missing glyph).
+    uint32_t faceFor(uint32_t token, uint32_t codePoint) {
+        const uint32_t own = primary(token);
+        if (codePoint <= 0x20 || !faces_[own]->font || faces_[own]->glyphIndex(codePoint) != 0) return own;
+        if (token >= families_.size()) token = 0;
+        const auto key = std::make_pair(token, codePoint);
+        auto it = fallback_.find(key);
+        if (it != fallback_.end()) return it->second;
+        LoadedFont f = loadFallbackFont(families_[token], codePoint);
+        const uint32_t id = f.face ? add(std::move(f)) : own;
+        fallback_.emplace(key, id);
+        return id;
+    }
+
+    Face& face(uint32_t id) { return *faces_[id < faces_.size() ? id : 0]; }
 
 private:
     Fonts() {
@@ -62,69 +93,160 @@ private:
         tokens_.emplace(kDefaultFontFamily, 0);
     }
 
+    // One face per file, whichever name led to it.
+    uint32_t add(LoadedFont loaded) {
+        if (loaded.face) {
+            auto it = byFile_.find(loaded.file);
+            if (it != byFile_.end()) return it->second;
+        }
+        auto f = std::make_unique<Face>();
+        if (loaded.face) {
+            f->font = std::move(loaded.face);
+            f->info = FaceInfo{loaded.file, loaded.family};
+            f->extent = loaded.extent;
+        }
+        const uint32_t id = static_cast<uint32_t>(faces_.size());
+        if (f->font) byFile_.emplace(f->info.file, id);
+        faces_.push_back(std::move(f));
+        return id;
+    }
+
     std::vector<std::string> families_;
     std::unordered_map<std::string, uint32_t> tokens_;
-    std::unordered_map<uint32_t, std::unique_ptr<Face>> faces_;
+    std::vector<std::unique_ptr<Face>> faces_;
+    std::unordered_map<uint32_t, uint32_t> primary_;
+    std::unordered_map<std::string, uint32_t> byFile_;
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> fallback_;
 };
 
-// One UTF-8 sequence starting at i; a malformed byte stands for itself.
-uint32_t decode(const TextStorage& t, size_t i, size_t& length) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(t.charAt(k)); };
-    const unsigned char b = byte(i);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-    if (i + n > t.size()) n = 1;
-    uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) >> 6) != 0x2) {
-            length = 1;
-            return b;
+// Advances (ems), glyphs and mark offsets of the characters [a, b), all of
+// one face and one line.
+void shapeRun(Face& face, const std::vector<uint32_t>& cps, size_t a, size_t b, std::vector<PlacedChar>& out) {
+    const std::vector<ShapedGlyph> shaped = face.font ? face.font->shape(&cps[a], b - a) : std::vector<ShapedGlyph>();
+    if (shaped.empty()) {
+        for (size_t i = a; i < b; ++i) {
+            out[i].glyph = face.glyphIndex(cps[i]);
+            out[i].width = face.metrics(cps[i]).advance;
         }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
+        return;
     }
-    length = n;
-    return cp;
+    // A glyph of one character takes its shaped place; where glyphs and
+    // characters do not pair (a composed or decomposed cluster) each
+    // character keeps its nominal glyph and the first carries the cluster's
+    // advance.
+    for (size_t g = 0; g < shaped.size();) {
+        const uint32_t c0 = shaped[g].cluster;
+        size_t g1 = g;
+        float sum = 0;
+        while (g1 < shaped.size() && shaped[g1].cluster == c0) sum += shaped[g1++].advance;
+        const uint32_t c1 = g1 < shaped.size() ? shaped[g1].cluster : static_cast<uint32_t>(b - a);
+        if (g1 - g == 1 && c1 == c0 + 1) {
+            PlacedChar& c = out[a + c0];
+            c.glyph = shaped[g].glyph;
+            c.width = shaped[g].advance;
+            c.dx = shaped[g].dx;
+            c.dy = shaped[g].dy;
+        } else {
+            for (uint32_t c = c0; c < c1 && a + c < b; ++c) {
+                out[a + c].glyph = face.glyphIndex(cps[a + c]);
+                out[a + c].width = c == c0 ? sum : 0;
+            }
+        }
+        g = g1;
+    }
 }
 
 }  // namespace
 
 uint32_t fontToken(std::string_view family) { return Fonts::instance().token(family); }
 std::string fontFamily(uint32_t token) { return Fonts::instance().family(token); }
-std::string fontFile(uint32_t font) { return Fonts::instance().face(font).file; }
-FontExtent fontExtent(uint32_t font) { return Fonts::instance().face(font).extent; }
+std::string fontFile(uint32_t font) {
+    Fonts& f = Fonts::instance();
+    return f.face(f.primary(font)).info.file;
+}
+FontExtent fontExtent(uint32_t font) {
+    Fonts& f = Fonts::instance();
+    return f.face(f.primary(font)).extent;
+}
+FaceInfo faceInfo(uint32_t faceId) { return Fonts::instance().face(faceId).info; }
 
 GlyphMetrics glyphMetrics(uint32_t font, uint32_t codePoint) {
-    Face& f = Fonts::instance().face(font);
-    auto it = f.glyphs.find(codePoint);
-    if (it != f.glyphs.end()) return it->second;
-    GlyphMetrics m;
-    m.advance = 0.5f;
-    if (f.font)
-        if (const std::optional<float> a = f.font->advance(codePoint)) m.advance = *a;
-    f.glyphs.emplace(codePoint, m);
-    return m;
+    Fonts& f = Fonts::instance();
+    return f.face(f.primary(font)).metrics(codePoint);
 }
 
-std::vector<PlacedChar> layoutLine(const TextStorage& text) {
-    std::vector<PlacedChar> out;
-    out.reserve(text.size());
-    float pen = 0;
-    for (size_t i = 0; i < text.size();) {
-        PlacedChar c;
-        c.first = i;
-        c.codePoint = decode(text, i, c.length);
-        const CharStyle& cs = text.charStyleAt(i);
-        const float hs = cs.horizontalScale / 100.0f;
-        const float vs = cs.verticalScale / 100.0f;
-        const FontExtent e = fontExtent(cs.font);
-        c.x = pen;
-        c.width = glyphMetrics(cs.font, c.codePoint).advance * cs.size * hs;
-        c.advance = c.width + cs.tracking / 1000.0f * cs.size;
-        c.baseline = cs.baselineShift;
-        c.top = c.baseline + e.ascent * cs.size * vs;
-        c.bottom = c.baseline - e.descent * cs.size * vs;
-        pen += c.advance;
-        out.push_back(c);
-        i += c.length;
+std::vector<PlacedChar> layoutText(const TextStorage& text) {
+    Fonts& fonts = Fonts::instance();
+    const size_t n = text.size();
+    std::vector<PlacedChar> out(n);
+    std::vector<uint32_t> cps(n);
+    for (size_t i = 0; i < n; ++i) {
+        cps[i] = text.charAt(i);
+        out[i].index = i;
+        out[i].codePoint = cps[i];
+        out[i].face = fonts.faceFor(text.charStyleAt(i).font, cps[i]);
+    }
+    // Runs of one face within a line, shaped in ems.
+    for (size_t a = 0; a < n;) {
+        if (out[a].breaks()) {
+            ++a;
+            continue;
+        }
+        size_t b = a + 1;
+        while (b < n && out[b].face == out[a].face && !out[b].breaks()) ++b;
+        shapeRun(fonts.face(out[a].face), cps, a, b, out);
+        a = b;
+    }
+    // Lines: pens from 0, then each moved by its anchor and its baseline.
+    const float anchor = text.anchor() == Anchor::End ? 1.0f : text.anchor() == Anchor::Middle ? 0.5f : 0.0f;
+    float y = 0;
+    uint32_t line = 0;
+    for (size_t start = 0; start <= n;) {
+        size_t end = start;
+        while (end < n && !out[end].breaks()) ++end;
+        if (start > 0) {
+            // Below the previous line by the largest leading on this one (an
+            // empty line: its break's, or the one that opened it).
+            const auto leadingOf = [&](size_t i) {
+                const CharStyle& cs = text.charStyleAt(i);
+                return cs.autoLeading ? 1.2f * cs.size : cs.leading;
+            };
+            float leading = leadingOf(end < n ? end : start - 1);
+            if (end > start) {
+                leading = leadingOf(start);
+                for (size_t i = start + 1; i < end; ++i) leading = std::max(leading, leadingOf(i));
+            }
+            y -= leading;
+        }
+        float pen = 0, extent = 0;
+        for (size_t i = start; i < std::min(end + 1, n); ++i) {
+            PlacedChar& c = out[i];
+            const CharStyle& cs = text.charStyleAt(i);
+            const float hs = cs.horizontalScale / 100.0f;
+            const float vs = cs.verticalScale / 100.0f;
+            const FontExtent e = fonts.face(c.face).extent;
+            c.line = line;
+            c.x = pen;
+            c.y = y;
+            if (c.breaks()) {
+                c.width = c.advance = 0;
+            } else {
+                c.width *= cs.size * hs;
+                c.advance = c.width + cs.tracking / 1000.0f * cs.size;
+                extent = pen + c.width;
+            }
+            c.dx *= cs.size * hs;
+            c.dy *= cs.size * vs;
+            c.baseline = y + cs.baselineShift;
+            c.top = c.baseline + e.ascent * cs.size * vs;
+            c.bottom = c.baseline - e.descent * cs.size * vs;
+            pen += c.advance;
+        }
+        if (anchor != 0)
+            for (size_t i = start; i < std::min(end + 1, n); ++i) out[i].x -= anchor * extent;
+        if (end >= n) break;
+        start = end + 1;
+        ++line;
     }
     return out;
 }
@@ -132,10 +254,10 @@ std::vector<PlacedChar> layoutLine(const TextStorage& text) {
 bool textBounds(const TextStorage& text, const RealMatrix& placement, RealRect& out) {
     out = RealRect{0, 0, 0, 0};
     if (text.empty()) return false;
-    const std::vector<PlacedChar> line = layoutLine(text);
+    const std::vector<PlacedChar> placed = layoutText(text);
     float l = 0, r = 0, t = 0, b = 0;
     bool any = false;
-    for (const PlacedChar& c : line) {
+    for (const PlacedChar& c : placed) {
         const float x0 = std::min(c.x, c.x + c.width), x1 = std::max(c.x, c.x + c.width);
         const float y0 = std::min(c.bottom, c.top), y1 = std::max(c.bottom, c.top);
         if (!any) {

@@ -1,8 +1,10 @@
 // Fonts and the layout of text objects with real font metrics: the host's font
 // table (CharStyle::font tokens), glyph advances and heights from the font files
-// (see font_backend.h; DejaVu Sans when a family is not installed), each
-// character's place on its line, and the bounds of a text object's characters
-// (which the document core uses for the bounds of text art).
+// (see font_backend.h; DejaVu Sans when a family is not installed, and for a
+// character a font lacks the installed font fontconfig picks for it), runs
+// shaped with their kerning, each character's place on its line, lines below
+// one another from the text's anchor, and the bounds of a text object's
+// characters (which the document core uses for the bounds of text art).
 #pragma once
 
 #include <cstddef>
@@ -37,23 +39,40 @@ FontExtent fontExtent(uint32_t font);
 // half-em advance.
 std::string fontFile(uint32_t font);
 
-// One character of a laid-out line, in the text's own coordinates: the
-// baseline at y = 0, y growing upward. A character spans the bytes
-// [first, first + length) of the storage (one UTF-8 sequence).
+// A face the layout drew a character from: the font of its style or the
+// fallback for the character. Ids are process-wide and stable.
+struct FaceInfo {
+    std::string file;    // empty: no font could be loaded
+    std::string family;  // the family the file holds
+};
+FaceInfo faceInfo(uint32_t faceId);
+
+// One character of a laid-out text, in the text's own coordinates: the first
+// line's baseline at y = 0, y growing upward.
 struct PlacedChar {
-    size_t first = 0;
-    size_t length = 1;
+    size_t index = 0;   // the character's place in the storage
     uint32_t codePoint = 0;
-    float x = 0;        // pen position before the character
-    float advance = 0;  // with horizontal scale, tracking after it included
-    float width = 0;    // the glyph's own advance (scaled), without tracking
-    float baseline = 0; // baseline shift
+    uint32_t face = 0;  // faceInfo() id
+    uint32_t glyph = 0; // the face's glyph, 0 when it has none
+    uint32_t line = 0;
+    float x = 0;        // pen position before the character, the line's anchor applied
+    float y = 0;        // the line's baseline
+    float dx = 0, dy = 0;  // the glyph's offset from the pen (marks)
+    float advance = 0;  // with horizontal scale, kerning and the tracking after it
+    float width = 0;    // the glyph's own advance with kerning (scaled), without tracking
+    float baseline = 0; // y plus the baseline shift
     float top = 0;      // baseline + ascent, vertical scale applied
     float bottom = 0;   // baseline - descent
+    bool breaks() const { return codePoint == '\n'; }
 };
-// Point text on one line from x = 0. Tracking (thousandths of an em) follows
-// each character; sizes in points, scales in percent.
-std::vector<PlacedChar> layoutLine(const TextStorage& text);
+// The text from x = 0: each line's characters after one another, runs of one
+// face shaped together (kerning across style changes too). Tracking
+// (thousandths of an em) follows each character; sizes in points, scales in
+// percent. A line break ends a line; the next line's baseline lies below by
+// the largest leading on it (1.2 times the size where leading is automatic).
+// Each line is moved by its anchor: by its width for the end, half of it for
+// the middle.
+std::vector<PlacedChar> layoutText(const TextStorage& text);
 
 // Bounds of a text object: the union of its characters' boxes, through its
 // placement matrix. False (and a zero rectangle) for an empty text.

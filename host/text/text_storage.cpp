@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/text/utf8.h"
+
 namespace amb::host::text {
 
 namespace {
@@ -23,6 +25,36 @@ bool bitsEqual(const T& a, const T& b) {
 
 }  // namespace
 
+Color blackLike(const Color& like) {
+    Color c{};
+    switch (like.kind) {
+        case kFourColor: c.kind = kFourColor, c.c[3] = 1.0f; break;
+        case kThreeColor: c.kind = kThreeColor; break;
+        default: c.kind = kGrayColor, c.c[0] = 1.0f; break;
+    }
+    return c;
+}
+
+PathStyle shownPaint(const PathStyle& ps) {
+    PathStyle s = ps;
+    if (s.fillPaint && s.fill.color.kind == kNoneColor) s.fill.color = blackLike(s.stroke.color);
+    if (s.strokePaint && s.stroke.color.kind == kNoneColor) s.stroke.color = blackLike(s.fill.color);
+    return s;
+}
+
+PathStyle heldPaint(const PathStyle& ps) {
+    PathStyle s = ps;
+    if (s.fill.color.kind == kNoneColor) {
+        s.fillPaint = 0;
+        s.fill.color = blackLike(s.stroke.color);
+    }
+    if (s.stroke.color.kind == kNoneColor) {
+        s.strokePaint = 0;
+        s.stroke.color = blackLike(s.fill.color);
+    }
+    return s;
+}
+
 CharStyle defaultCharStyle() {
     CharStyle cs{};
     cs.size = 12.0f;
@@ -38,7 +70,7 @@ TextStorage::TextStorage() = default;
 std::string TextStorage::text() const {
     std::string s;
     s.reserve(size());
-    for (size_t i = 0; i < size(); ++i) s.push_back(charAt(i));
+    for (size_t i = 0; i < size(); ++i) appendUtf8(s, charAt(i));
     return s;
 }
 
@@ -80,7 +112,14 @@ uint32_t TextStorage::intern(const PathStyle& ps) {
     return it->second;
 }
 
-void TextStorage::insert(size_t pos, const char* chars, size_t n, const CharStyle& cs, const PathStyle& ps) {
+size_t TextStorage::insert(size_t pos, const char* utf8, size_t bytes, const CharStyle& cs, const PathStyle& ps) {
+    const std::vector<uint32_t> chars = charsOf(std::string_view(utf8, bytes));
+    insertChars(pos, chars.data(), chars.size(), cs, ps);
+    return chars.size();
+}
+
+void TextStorage::insertChars(size_t pos, const uint32_t* chars, size_t n, const CharStyle& cs,
+                              const PathStyle& ps) {
     pos = std::min(pos, size());
     if (n == 0) return;
     uint32_t c = intern(cs), p = intern(ps);
@@ -108,12 +147,14 @@ void TextStorage::setPaintStyle(size_t pos, size_t n, const PathStyle& ps) {
 }
 
 void TextStorage::assign(const std::string& chars, const CharStyle& cs, const PathStyle& ps) {
+    const Anchor a = anchor_;
     *this = TextStorage();
+    anchor_ = a;
     insert(0, chars.data(), chars.size(), cs, ps);
 }
 
 bool TextStorage::operator==(const TextStorage& o) const {
-    if (size() != o.size()) return false;
+    if (size() != o.size() || anchor_ != o.anchor_) return false;
     for (size_t i = 0; i < size(); ++i) {
         if (charAt(i) != o.charAt(i) || !bitsEqual(charStyleAt(i), o.charStyleAt(i)) ||
             !bitsEqual(paintStyleAt(i), o.paintStyleAt(i)))

@@ -3,6 +3,11 @@
 // Stream). The paint record, PathStyle, is a shared type in types.h; the art
 // tree is in art.h; the other suites are in the headers beside this one.
 //
+// A character is a Unicode code point: positions, offsets and counts are in
+// characters, and the characters travel in buffers as UTF-8, one to four
+// bytes each (a byte of held text that is no UTF-8 travels as itself). A
+// line break ('\n') is a character of the text and ends its line.
+//
 // The one stream kind is 3, every character of the text object (another:
 // kBadParameterErr); art that is not text: kBadParameterErr. A stream stands
 // on one character position, 0 being the first character. Reading and writing
@@ -54,12 +59,14 @@ struct TextStreamSuite {
     // *position counted from origin as seek counts it (from the end, the place
     // after the last character is 1). Another origin: kBadParameterErr.
     ErrorCode (*tell)(StreamHandle stream, int32_t* position, int32_t origin);
-    // Reads up to *count characters at the position into buffer (no NUL added)
-    // and moves past them; *count = how many (0 at the end).
+    // Reads up to *count characters at the position into buffer as UTF-8 (no
+    // NUL added; room for 4 bytes a character) and moves past them; *count =
+    // how many characters (0 at the end).
     ErrorCode (*readChars)(StreamHandle stream, int32_t* count, char* buffer);
     // Deletes up to *count characters at the position; *count = how many.
     ErrorCode (*deleteChars)(StreamHandle stream, int32_t* count);
-    // Inserts *count characters at the position and moves past them. They take
+    // Inserts the *count characters of UTF-8 in buffer at the position and
+    // moves past them; a lead byte says how many bytes its character has. They take
     // the styles set on the stream, else those of the character before them
     // (at the start, after them), else the default character style and the
     // art's paint.

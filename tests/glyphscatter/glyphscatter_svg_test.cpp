@@ -20,6 +20,7 @@ const char* kFile = R"(<?xml version="1.0" encoding="UTF-8"?>
   <g inkscape:label="Type" inkscape:groupmode="layer" id="layer1">
     <text xml:space="preserve" style="font-size:12px;font-family:'DejaVu Sans';fill:#222222" x="20" y="60" id="caption"><tspan id="tspan1" x="20" y="60">Ambrel Pack 2</tspan></text>
     <text x="20" y="100" style="font-size:8px" id="lines"><tspan x="20" y="100">two</tspan><tspan x="20" y="110">lines</tspan></text>
+    <text x="20" y="130" style="font-size:8px;writing-mode:tb" id="down">down</text>
   </g>
 </svg>
 )";
@@ -39,7 +40,9 @@ TEST(GlyphscatterSvg, FilteredTextSurvivesARoundTripAndRenders) {
         ASSERT_NE(caption, nullptr);
         ASSERT_TRUE(caption->isText());
         EXPECT_EQ(caption->text()->text(), "Ambrel Pack 2");
-        EXPECT_EQ(d.findById("lines"), nullptr);  // two lines: kept as they are, out of the filter's reach
+        ASSERT_NE(d.findById("lines"), nullptr);
+        EXPECT_EQ(d.findById("lines")->text()->text(), "two\nlines");
+        EXPECT_EQ(d.findById("down"), nullptr);  // vertical: kept as it is, out of the filter's reach
         d.forEachArt([&](Art& a) {
             d.setSelected(&a, true);
             return true;
@@ -64,7 +67,7 @@ TEST(GlyphscatterSvg, FilteredTextSurvivesARoundTripAndRenders) {
             return true;
         });
         const std::string out = svg::writeSvg(d, src.get());
-        EXPECT_NE(out.find("<tspan x=\"20\" y=\"100\">two</tspan>"), std::string::npos);  // kept text unchanged
+        EXPECT_NE(out.find("id=\"down\">down</text>"), std::string::npos);  // kept text unchanged
         Document back;
         svg::SvgSourcePtr backSrc = svg::readSvgText(out, "out.svg", back);
         std::string why;

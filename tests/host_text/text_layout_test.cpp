@@ -59,11 +59,10 @@ TEST_F(TextLayoutTest, StyledNamesPickTheBoldAndItalicFaces) {
 
 TEST_F(TextLayoutTest, MultiByteCharactersAreOneGlyph) {
     const TextStorage chars = text("a\xC3\xA9z");  // a, e acute, z
-    const auto line = layoutLine(chars);
+    const auto line = layoutText(chars);
     ASSERT_EQ(line.size(), 3u);
     EXPECT_EQ(line[1].codePoint, 0xE9u);
-    EXPECT_EQ(line[1].first, 1u);
-    EXPECT_EQ(line[1].length, 2u);
+    EXPECT_EQ(line[1].index, 1u);
     EXPECT_FLOAT_EQ(line[2].x, line[0].advance + line[1].advance);
 }
 

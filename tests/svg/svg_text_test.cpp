@@ -82,7 +82,12 @@ TEST_F(SvgTextTest, WhichElementsAreModelled) {
     const Case cases[] = {
         {"<text x='90' y='135'><tspan x='90' y='135'>Ambrel Pack 2</tspan></text>", true},
         {"<text x='1' y='2'>plain <tspan style='font-size:20px'>bigger</tspan> again</text>", true},
-        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='1' y='14'>two</tspan></text>", false},
+        // Lines as editors write them: each at the text's x, below the one before.
+        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='1' y='14'>two</tspan></text>", true},
+        {"<text><tspan x='0' y='0'>one</tspan><tspan x='0' y='14'>two</tspan></text>", true},
+        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='5' y='14'>two</tspan></text>", false},
+        {"<text x='1' y='20'><tspan x='1' y='20'>one</tspan><tspan x='1' y='8'>up</tspan></text>", false},
+        {"<text x='1' y='2'>one<tspan><tspan x='1' y='14'>nested</tspan></tspan></text>", false},
         {"<text x='1 5 9' y='2'>abc</text>", false},
         {"<text x='1' y='2' dx='3'>abc</text>", false},
         {"<text x='1' y='2'><tspan rotate='30'>abc</tspan></text>", false},
@@ -96,7 +101,10 @@ TEST_F(SvgTextTest, WhichElementsAreModelled) {
          "fill-opacity:1;stroke:none;stroke-width:0.26\" x='9' y='13.5'><tspan sodipodi:role='line' x='9' "
          "y='13.5' style='stroke-width:0.26'>Ambrel</tspan></text>", true},
         // What a text object cannot hold stays in the file as it is.
-        {"<text x='1' y='2' style='text-anchor:middle'>centred</text>", false},
+        {"<text x='1' y='2' style='text-anchor:middle'>centred</text>", true},
+        {"<text x='1' y='2' text-anchor='end'><tspan x='1' y='2' text-anchor='end'>one</tspan></text>", true},
+        {"<text x='1' y='2' style='text-anchor:middle'><tspan text-anchor='end'>mixed</tspan></text>", false},
+        {"<text x='1' y='2' style='writing-mode:tb'>down</text>", false},
         {"<text x='1' y='2' opacity='0.5'>faint</text>", false},
         {"<text x='1' y='2'><tspan style='text-decoration:underline'>under</tspan></text>", false},
         {"<text x='1' y='2' class='c'>styled elsewhere</text>", false},
@@ -228,10 +236,11 @@ TEST_F(SvgTextTest, WrittenTextReadsBackTheSame) {
 }
 
 // Held text with characters a file cannot show as they are: written as U+FFFD
-// (tabs and line breaks as spaces), the bytes kept beside, read back exactly.
+// (tabs and carriage returns as spaces), the bytes kept beside, read back
+// exactly.
 TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
-    const std::string held = "a\x01" "b\x92" "c\td\r\ne\xEF\xBF\xBE" "f\xC3";
-    const std::string shown = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c d  e\xEF\xBF\xBD" "f\xEF\xBF\xBD";
+    const std::string held = "a\x01" "b\x92" "c\td\re\xEF\xBF\xBE" "f\xC3";
+    const std::string shown = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c d e\xEF\xBF\xBD" "f\xEF\xBF\xBD";
     for (bool scaled : {false, true}) {
         SCOPED_TRACE(scaled ? "scaled" : "unscaled");
         Art* art = core.document().addArt(layer, kTextArt);
@@ -240,7 +249,7 @@ TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
         CharStyle cs = t->charStyleAt(0);
         cs.size = 20.0f;
         if (scaled) cs.horizontalScale = 80.0f;
-        t->setCharStyle(held.size(), 3, cs);  // a run of its own, nothing to keep
+        t->setCharStyle(t->size() - 3, 3, cs);  // a run of its own, nothing to keep
         const std::string written = writeSvgText(*art, svg::Affine{}, "", defaultPaintDecls, 0);
         EXPECT_NE(written.find(">" + shown + "<"), std::string::npos) << written;
         EXPECT_NE(written.find(">&lt;&amp;&gt;<"), std::string::npos) << written;
@@ -273,8 +282,9 @@ TEST_F(SvgTextTest, RunsArePlacedWithTheFontsAdvances) {
     pugi::xml_node node = parse("<svg>" + written + "</svg>");
     pugi::xml_node second = node.first_child().next_sibling();
     ASSERT_TRUE(second);
-    const float w = glyphMetrics(fontToken(kDefaultFontFamily), 'W').advance * 12.0f;
+    const float w = layoutText(*t)[1].x;
     EXPECT_NEAR(second.attribute("x").as_double(), w, 1e-4);
+    EXPECT_NEAR(w, glyphMetrics(fontToken(kDefaultFontFamily), 'W').advance * 12.0f, 1.0f);  // kerning aside
     EXPECT_GT(w, 6.0f);  // not a guessed half em
 }
 
