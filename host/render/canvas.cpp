@@ -486,8 +486,11 @@ struct Canvas::Impl {
             const std::string file = text::faceInfo(ch.face).file;
             if (file.empty()) continue;
             cairo_font_face_t* face = FontFaces::instance().face(file);
-            glyphs.push_back({face, ch.glyph, ch.x + ch.dx, ch.baseline + ch.dy, cs.size * cs.horizontalScale / 100.0f,
-                              cs.size * cs.verticalScale / 100.0f, &t->paintStyleAt(ch.index)});
+            const float sx = cs.size * cs.horizontalScale / 100.0f, sy = cs.size * cs.verticalScale / 100.0f;
+            if (ch.cluster == 0) continue;
+            glyphs.push_back({face, ch.glyph, ch.x + ch.dx, ch.baseline + ch.dy, sx, sy, &t->paintStyleAt(ch.index)});
+            for (const text::ClusterGlyph& m : ch.more)
+                glyphs.push_back({face, m.glyph, ch.x + m.dx, ch.baseline + m.dy, sx, sy, &t->paintStyleAt(ch.index)});
         }
         it.count = static_cast<uint32_t>(glyphs.size()) - it.first;
         if (it.count) items.push_back(it);

@@ -535,11 +535,19 @@ bool isModelledText(pugi::xml_node node) {
         if (std::strcmp(node.attribute(kRunsAttr).value(), "runs") != 0 || !plainElement(node)) return false;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
-            if (localName(c.name()) != "text" || !c.attribute(kCharAttr) || !plainElement(c) ||
-                c.find_child([](pugi::xml_node n) {
-                    return n.type() == pugi::node_element ||
-                           ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !xmlText(n.value()));
-                }))
+            // A run holds its characters, and spans of the other styles in a
+            // cluster it shapes as one.
+            const auto foreign = [](pugi::xml_node n) {
+                if (n.type() == pugi::node_element)
+                    return localName(n.name()) != "tspan" || !n.attribute(kCharAttr) || !plainElement(n) ||
+                           n.find_child([](pugi::xml_node m) {
+                               return m.type() == pugi::node_element ||
+                                      ((m.type() == pugi::node_pcdata || m.type() == pugi::node_cdata) &&
+                                       !xmlText(m.value()));
+                           });
+                return (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !xmlText(n.value());
+            };
+            if (localName(c.name()) != "text" || !c.attribute(kCharAttr) || !plainElement(c) || c.find_child(foreign))
                 return false;
         }
         return true;
@@ -750,16 +758,10 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
     if (placed.empty() && !scaled) return out + "/>";
     out += ">";
 
-    // One run per line and styles; every character at the layout's place,
-    // so that what a renderer draws is where the host laid it out (its own
-    // kerning and spacing never come in).
-    for (size_t i = 0; i < placed.size();) {
+    // The style declarations and attributes of the characters [i, j), all of
+    // the styles of i.
+    const auto styleOf = [&](size_t i, size_t j) {
         const CharStyle& cs = t->charStyleAt(i);
-        const PathStyle& ps = t->paintStyleAt(i);
-        size_t j = i + 1;
-        while (j < placed.size() && placed[j].line == placed[i].line && sameBits(t->charStyleAt(j), cs) &&
-               sameBits(t->paintStyleAt(j), ps))
-            ++j;
         Attrs decls, attrs;
         const std::string font = fontFamily(cs.font);
         const size_t colon = font.find(':');
@@ -789,44 +791,88 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         decls.emplace_back("letter-spacing",
                            svg::numberText(static_cast<double>(cs.tracking) / 1000.0 * static_cast<double>(cs.size)) +
                                "px");
-        if (paintDecls) paintDecls(shownPaint(ps), 1.0, decls, attrs);
-        std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
-        const float x0 = placed[i].x, y = -placed[i].baseline;
-        const double hs = static_cast<double>(cs.horizontalScale) / 100.0;
-        std::string xs;
-        for (size_t c = i; c < j; ++c) {
-            if (c > i) xs += ' ';
-            // In a scaled run the places are in its own, scaled units.
-            const double x = scaled ? (hs != 0 ? (placed[c].x - x0) / hs : 0.0) : placed[c].x;
-            svg::appendNumber(xs, static_cast<float>(x));
-        }
-        if (scaled) {
-            std::string tr = "translate(";
-            svg::appendNumber(tr, x0);
-            tr += ' ';
-            svg::appendNumber(tr, y);
-            tr += ") scale(";
-            svg::appendNumber(tr, hs);
-            tr += ' ';
-            svg::appendNumber(tr, static_cast<double>(cs.verticalScale) / 100.0);
-            tr += ')';
-            attrInto(run, "transform", tr);
-            attrInto(run, "x", xs);
-        } else {
-            attrInto(run, "x", xs);
-            attrInto(run, "y", svg::numberText(y));
-        }
-        attrInto(run, "style", svg::styleAttrText(decls));
-        for (const auto& [name, value] : attrs) attrInto(run, name, value);
-        attrInto(run, kCharAttr, exactText(cs));
+        if (paintDecls) paintDecls(shownPaint(t->paintStyleAt(i)), 1.0, decls, attrs);
+        std::string text;
+        attrInto(text, "style", svg::styleAttrText(decls));
+        for (const auto& [name, value] : attrs) attrInto(text, name, value);
+        attrInto(text, kCharAttr, exactText(cs));
+        return text;
+    };
+    const auto sameStyles = [&](size_t a, size_t b) {
+        return sameBits(t->charStyleAt(a), t->charStyleAt(b)) && sameBits(t->paintStyleAt(a), t->paintStyleAt(b));
+    };
+    // The characters [p, q) as the element's content; bytes kept beside
+    // where the file cannot show them.
+    const auto content = [&](std::string& run, size_t p, size_t q) {
         std::string exact;
-        for (size_t c = i; c < j; ++c) appendUtf8(exact, t->charAt(c));
+        for (size_t c = p; c < q; ++c) appendUtf8(exact, t->charAt(c));
         const std::string shown = shownText(exact);
         if (shown != exact) attrInto(run, kBytesAttr, hexText(exact));
         run += '>';
         escapeInto(run, shown);
-        run += scaled ? "</text>" : "</tspan>";
-        out += run;
+    };
+
+    // One run per line and styles, each character at the layout's place, so
+    // that what a renderer draws is where the host laid it out (its own
+    // kerning and spacing never come in). A cluster of several characters
+    // stands at the place of its first, for the renderer to shape as one; one
+    // that spans styles holds the others' as spans inside it.
+    for (size_t i = 0; i < placed.size();) {
+        const CharStyle& cs = t->charStyleAt(i);
+        size_t j = i + 1;
+        while (j < placed.size() && placed[j].line == placed[i].line &&
+               (placed[j].cluster == 0 || sameStyles(j, i)))
+            ++j;
+        const std::string style = styleOf(i, j);
+        const double hs = static_cast<double>(cs.horizontalScale) / 100.0;
+        for (size_t p = i; p < j;) {
+            size_t q = p + 1;
+            if (placed[p].cluster > 1)
+                q = std::min(j, p + placed[p].cluster);
+            else
+                while (q < j && placed[q].cluster == 1) ++q;
+            const size_t places = placed[p].cluster > 1 ? 1 : q - p;
+            std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
+            const float x0 = placed[p].x, y = -placed[p].baseline;
+            std::string xs;
+            for (size_t c = p; c < p + places; ++c) {
+                if (c > p) xs += ' ';
+                // In a scaled run the places are in its own, scaled units.
+                const double x = scaled ? (hs != 0 ? (placed[c].x - x0) / hs : 0.0) : placed[c].x;
+                svg::appendNumber(xs, static_cast<float>(x));
+            }
+            if (scaled) {
+                std::string tr = "translate(";
+                svg::appendNumber(tr, x0);
+                tr += ' ';
+                svg::appendNumber(tr, y);
+                tr += ") scale(";
+                svg::appendNumber(tr, hs);
+                tr += ' ';
+                svg::appendNumber(tr, static_cast<double>(cs.verticalScale) / 100.0);
+                tr += ')';
+                attrInto(run, "transform", tr);
+                attrInto(run, "x", xs);
+            } else {
+                attrInto(run, "x", xs);
+                attrInto(run, "y", svg::numberText(y));
+            }
+            run += style;
+            size_t own = p + 1;
+            while (own < q && sameStyles(own, i)) ++own;
+            content(run, p, own);
+            for (size_t c = own; c < q;) {
+                size_t d = c + 1;
+                while (d < q && sameStyles(d, c)) ++d;
+                run += "<tspan" + styleOf(c, d);
+                content(run, c, d);
+                run += "</tspan>";
+                c = d;
+            }
+            run += scaled ? "</text>" : "</tspan>";
+            out += run;
+            p = q;
+        }
         i = j;
     }
     out += scaled ? "\n" + pad + "</g>" : "</text>";

@@ -130,10 +130,8 @@ void shapeRun(Face& face, const std::vector<uint32_t>& cps, size_t a, size_t b, 
         }
         return;
     }
-    // A glyph of one character takes its shaped place; where glyphs and
-    // characters do not pair (a composed or decomposed cluster) each
-    // character keeps its nominal glyph and the first carries the cluster's
-    // advance.
+    // A glyph of one character takes its shaped place; the glyphs of a
+    // cluster of several go to its first character.
     for (size_t g = 0; g < shaped.size();) {
         const uint32_t c0 = shaped[g].cluster;
         size_t g1 = g;
@@ -147,9 +145,21 @@ void shapeRun(Face& face, const std::vector<uint32_t>& cps, size_t a, size_t b, 
             c.dx = shaped[g].dx;
             c.dy = shaped[g].dy;
         } else {
-            for (uint32_t c = c0; c < c1 && a + c < b; ++c) {
-                out[a + c].glyph = face.glyphIndex(cps[a + c]);
-                out[a + c].width = c == c0 ? sum : 0;
+            PlacedChar& first = out[a + c0];
+            first.glyph = shaped[g].glyph;
+            first.dx = shaped[g].dx;
+            first.dy = shaped[g].dy;
+            first.width = sum;
+            first.cluster = c1 - c0;
+            float pen = shaped[g].advance;
+            for (size_t k = g + 1; k < g1; ++k) {
+                first.more.push_back({shaped[k].glyph, pen + shaped[k].dx, shaped[k].dy});
+                pen += shaped[k].advance;
+            }
+            for (uint32_t c = c0 + 1; c < c1 && a + c < b; ++c) {
+                out[a + c].glyph = 0;
+                out[a + c].width = 0;
+                out[a + c].cluster = 0;
             }
         }
         g = g1;
@@ -192,8 +202,16 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             ++a;
             continue;
         }
+        // Paint, tracking and shift leave the glyphs as they are; a size or a
+        // scale of its own is a font of its own.
+        const CharStyle& first = text.charStyleAt(a);
+        const auto sameFont = [&](size_t i) {
+            const CharStyle& cs = text.charStyleAt(i);
+            return cs.size == first.size && cs.horizontalScale == first.horizontalScale &&
+                   cs.verticalScale == first.verticalScale;
+        };
         size_t b = a + 1;
-        while (b < n && out[b].face == out[a].face && !out[b].breaks()) ++b;
+        while (b < n && out[b].face == out[a].face && !out[b].breaks() && sameFont(b)) ++b;
         shapeRun(fonts.face(out[a].face), cps, a, b, out);
         a = b;
     }
@@ -228,8 +246,8 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             c.line = line;
             c.x = pen;
             c.y = y;
-            if (c.breaks()) {
-                c.width = c.advance = 0;
+            if (c.breaks() || c.cluster == 0) {
+                c.width = c.advance = 0;  // a cluster's tracking follows it once
             } else {
                 c.width *= cs.size * hs;
                 c.advance = c.width + cs.tracking / 1000.0f * cs.size;
@@ -237,6 +255,10 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             }
             c.dx *= cs.size * hs;
             c.dy *= cs.size * vs;
+            for (ClusterGlyph& m : c.more) {
+                m.dx *= cs.size * hs;
+                m.dy *= cs.size * vs;
+            }
             c.baseline = y + cs.baselineShift;
             c.top = c.baseline + e.ascent * cs.size * vs;
             c.bottom = c.baseline - e.descent * cs.size * vs;

@@ -47,8 +47,16 @@ struct FaceInfo {
 };
 FaceInfo faceInfo(uint32_t faceId);
 
+// A further glyph of a cluster, from its character's pen.
+struct ClusterGlyph {
+    uint32_t glyph = 0;
+    float dx = 0, dy = 0;
+};
+
 // One character of a laid-out text, in the text's own coordinates: the first
-// line's baseline at y = 0, y growing upward.
+// line's baseline at y = 0, y growing upward. Characters the font shapes as
+// one (a conjunct, a base and a mark it composes with) are a cluster: its
+// first character holds the cluster's glyphs and advance, the others none.
 struct PlacedChar {
     size_t index = 0;   // the character's place in the storage
     uint32_t codePoint = 0;
@@ -63,6 +71,8 @@ struct PlacedChar {
     float baseline = 0; // y plus the baseline shift
     float top = 0;      // baseline + ascent, vertical scale applied
     float bottom = 0;   // baseline - descent
+    uint32_t cluster = 1;  // characters shaped with this one (it first); 0 inside a cluster
+    std::vector<ClusterGlyph> more;  // the cluster's other glyphs
     bool breaks() const { return codePoint == '\n'; }
 };
 // The text from x = 0: each line's characters after one another, runs of one
