@@ -27,6 +27,7 @@ bool bitsEqual(const T& a, const T& b) {
 
 Color blackLike(const Color& like) {
     Color c{};
+    c.matrix = RealMatrix{1, 0, 0, 1, 0, 0};
     switch (like.kind) {
         case kFourColor: c.kind = kFourColor, c.c[3] = 1.0f; break;
         case kThreeColor: c.kind = kThreeColor; break;

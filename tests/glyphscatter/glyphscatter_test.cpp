@@ -192,6 +192,30 @@ TEST_F(GlyphscatterTest, FillGradientAndTarget) {
     }
 }
 
+// The walk counts characters, however many bytes each takes: the k-th
+// character gets the k-th value, and the target is reached on the last.
+TEST_F(GlyphscatterTest, SequencesGoByCharacterNotByte) {
+    const std::string text = "Caf\xC3\xA9\xE2\x80\x93\xCE\xA9x";  // Cafe acute, en dash, Omega, x
+    Art* art = addText(text);
+    auto sizes = join(attributesOff(), {ScriptDriver::set(4, "1"), ScriptDriver::set(5, "10"),
+                                        ScriptDriver::set(7, "2"), ScriptDriver::press(29),
+                                        ScriptDriver::set(222, "0"), ScriptDriver::press(1)});
+    ASSERT_EQ(runScript(sizes), kNoErr);
+    EXPECT_EQ(art->text()->text(), text);
+    EXPECT_EQ(column(art, &CharStyle::size), (std::vector<float>{3, 10, 20, 30, 40, 50, 60}));
+    doc().disposeArt(art);
+
+    art = addText("Caf\xC3\xA9");
+    auto target = join(attributesOff(), {ScriptDriver::press(28), ScriptDriver::set(103, "1"),
+                                         ScriptDriver::set(104, "12"), ScriptDriver::set(105, "100"),
+                                         ScriptDriver::set(107, "0"), ScriptDriver::set(109, "0"),
+                                         ScriptDriver::set(111, "0"), ScriptDriver::press(1)});
+    ASSERT_EQ(runScript(target), kNoErr);
+    ASSERT_EQ(art->text()->size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(art->text()->paintStyleAt(i).fill.color.c[0], 0.25f * static_cast<float>(i + 1), 1e-6) << i;
+}
+
 TEST_F(GlyphscatterTest, OneCharacterText) {
     Art* art = addText("x");
     for (const char* reverse : {"0", "1"}) {

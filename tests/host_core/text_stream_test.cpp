@@ -251,5 +251,49 @@ TEST_F(TextStreamTest, OpenStreamsAreCounted) {
     EXPECT_EQ(openStreamCount(), 1u);
 }
 
+// Positions, counts and styles are per character, whatever its UTF-8 length;
+// a byte that is no UTF-8 is a character of its own and comes back as it was.
+TEST_F(TextStreamTest, CharactersNotBytes) {
+    core.document().setText(art, "a\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80z");  // a, e acute, en dash, emoji, z
+    EXPECT_EQ(seek(stream, 0, kSeekFromStart), kNoErr);
+    EXPECT_EQ(tellFrom(kSeekFromEnd), -4);
+    EXPECT_EQ(seek(stream, 4, kSeekFromStart), kNoErr);
+    EXPECT_EQ(seek(stream, 5, kSeekFromStart), kSeekFailedErr);
+    struct Read {
+        int32_t at, count;
+        std::string bytes;
+    };
+    for (const Read& r : {Read{1, 1, "\xC3\xA9"}, Read{1, 2, "\xC3\xA9\xE2\x80\x93"}, Read{3, 9, "\xF0\x9F\x98\x80z"}}) {
+        SCOPED_TRACE(r.at);
+        char buf[40] = {};
+        int32_t count = r.count;
+        ASSERT_EQ(seek(stream, r.at, kSeekFromStart), kNoErr);
+        EXPECT_EQ(readChars(stream, &count, buf), kNoErr);
+        EXPECT_EQ(count, std::min(r.count, 5 - r.at));
+        EXPECT_EQ(std::string(buf), r.bytes);
+        EXPECT_EQ(tellFrom(kSeekFromStart), r.at + count);
+    }
+    // Two characters written after the first: the styles set reach both.
+    CharStyle cs{};
+    ASSERT_EQ(getCharStyle(stream, &cs), kNoErr);
+    cs.size = 30.0f;
+    ASSERT_EQ(setCharStyle(stream, &cs), kNoErr);
+    ASSERT_EQ(seek(stream, 1, kSeekFromStart), kNoErr);
+    int32_t count = 2;
+    EXPECT_EQ(writeChars(stream, &count, "\xCE\xA9x"), kNoErr);  // Omega, x
+    EXPECT_EQ(tellFrom(kSeekFromStart), 3);
+    count = 1;
+    EXPECT_EQ(writeChars(stream, &count, "\x92"), kNoErr);
+    EXPECT_EQ(chars(), "a\xCE\xA9x\x92\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80z");
+    const TextStorage& t = *art->text();
+    ASSERT_EQ(t.size(), 8u);
+    const std::vector<float> sizes = {12, 30, 30, 30, 12, 12, 12, 12};
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t.charStyleAt(i).size, sizes[i]) << i;
+    count = 2;
+    ASSERT_EQ(seek(stream, 4, kSeekFromStart), kNoErr);
+    EXPECT_EQ(deleteChars(stream, &count), kNoErr);
+    EXPECT_EQ(chars(), "a\xCE\xA9x\x92\xF0\x9F\x98\x80z");
+}
+
 }  // namespace
 }  // namespace amb::host

@@ -66,5 +66,78 @@ TEST_F(TextLayoutTest, MultiByteCharactersAreOneGlyph) {
     EXPECT_FLOAT_EQ(line[2].x, line[0].advance + line[1].advance);
 }
 
+// Lines below one another by their largest leading, each moved by the
+// text's anchor; the line break is a character of the text, placed at its
+// line's end and drawing nothing.
+TEST_F(TextLayoutTest, LinesAndAnchors) {
+    TextStorage t = text("ab\nwide line\n\nz");
+    CharStyle big = t.charStyleAt(3);
+    big.size = 30.0f;  // automatic leading: 36
+    t.setCharStyle(3, 1, big);
+    CharStyle fixed = t.charStyleAt(14);
+    fixed.autoLeading = 0;
+    fixed.leading = 50.0f;
+    t.setCharStyle(14, 1, fixed);
+    struct Case {
+        Anchor anchor;
+        float shift;  // of a line, in its width
+    };
+    for (const Case& c : {Case{Anchor::Start, 0.0f}, Case{Anchor::Middle, 0.5f}, Case{Anchor::End, 1.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        t.setAnchor(c.anchor);
+        const auto placed = layoutText(t);
+        ASSERT_EQ(placed.size(), t.size());
+        // An empty line: its break's automatic leading (14.4).
+        const std::vector<std::pair<size_t, float>> lineStarts = {{0, 0.0f}, {3, -36.0f}, {13, -50.4f}, {14, -100.4f}};
+        for (size_t l = 0; l < lineStarts.size(); ++l) {
+            const auto [first, y] = lineStarts[l];
+            const size_t end = l + 1 < lineStarts.size() ? lineStarts[l + 1].first - 1 : t.size();
+            float width = 0;
+            for (size_t i = first; i < end; ++i) width += placed[i].advance;
+            EXPECT_EQ(placed[first].line, l);
+            EXPECT_NEAR(placed[first].y, y, 1e-4) << "line " << l;
+            EXPECT_NEAR(placed[first].x, -c.shift * width, 1e-3) << "line " << l;
+        }
+        EXPECT_TRUE(placed[2].breaks());
+        EXPECT_EQ(placed[2].advance, 0.0f);
+        EXPECT_EQ(placed[2].line, 0u);
+    }
+}
+
+#ifndef _WIN32
+// Shaped with the font's kerning: a kerning pair stands closer than the two
+// advances, across a change of colour too; one the font does not kern does
+// not.
+TEST_F(TextLayoutTest, KerningPairsAndFallbackFaces) {
+    TextStorage t = text("AVAo");
+    PathStyle red{};
+    red.fill.color.kind = kThreeColor;
+    red.fill.color.c[0] = 1;
+    t.setPaintStyle(1, 1, red);
+    const auto placed = layoutText(t);
+    const uint32_t font = t.charStyleAt(0).font;
+    const float a = glyphMetrics(font, 'A').advance * 12.0f, v = glyphMetrics(font, 'V').advance * 12.0f;
+    EXPECT_LT(placed[1].x, a - 0.3f);
+    EXPECT_LT(placed[2].x, placed[1].x + v - 0.3f);
+    // A character the family lacks comes from an installed face that has it,
+    // never the family's missing glyph.
+    const TextStorage other = text("a\xE0\xA4\xA8\xE1\x83\x90");  // a, DEVANAGARI NA, GEORGIAN AN
+    const auto mixed = layoutText(other);
+    ASSERT_EQ(mixed.size(), 3u);
+    for (const PlacedChar& c : mixed) EXPECT_NE(c.glyph, 0u) << std::hex << c.codePoint;
+    EXPECT_NE(faceInfo(mixed[1].face).file, faceInfo(mixed[0].face).file);
+    EXPECT_NE(faceInfo(mixed[1].face).family.find("Devanagari"), std::string::npos);
+    // A half form is one cluster: its first character holds the glyph.
+    const TextStorage conjunct = text("\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4");  // SA, VIRAMA, TA
+    const auto cluster = layoutText(conjunct);
+    ASSERT_EQ(cluster.size(), 3u);
+    EXPECT_EQ(cluster[0].cluster, 2u);
+    EXPECT_EQ(cluster[1].cluster, 0u);
+    EXPECT_EQ(cluster[1].advance, 0.0f);
+    EXPECT_GT(cluster[0].advance, 0.0f);
+    EXPECT_FLOAT_EQ(cluster[2].x, cluster[0].advance);
+}
+#endif
+
 }  // namespace
 }  // namespace amb::host

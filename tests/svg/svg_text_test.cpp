@@ -271,6 +271,40 @@ TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
     }
 }
 
+// A character read with no stroke has black to stroke with: turned on (as
+// the weight sequence does), the file strokes it and reads back stroked.
+TEST(SvgTextFile, APaintTurnedOnIsWritten) {
+    for (const char* paint : {"fill:#ff0000;stroke:none", "fill:none;stroke:none"}) {
+        SCOPED_TRACE(paint);
+        Document doc;
+        svg::SvgSourcePtr src = svg::readSvgText(
+            std::string("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><text id='t' x='5' y='30' "
+                        "style='") + paint + "'>Ab</text></svg>",
+            "in.svg", doc);
+        Art* art = doc.findById("t");
+        ASSERT_NE(art, nullptr);
+        TextStorage* t = doc.editText(art);
+        ASSERT_EQ(t->size(), 2u);
+        PathStyle ps = t->paintStyleAt(0);
+        EXPECT_EQ(ps.strokePaint, 0);
+        ps.strokePaint = 1;
+        ps.fillPaint = 1;
+        ps.stroke.width = 2.5f;
+        t->setPaintStyle(0, 1, ps);
+        const std::string written = svg::writeSvg(doc, src.get());
+        const size_t first = written.find("<tspan"), second = written.find("<tspan", first + 1);
+        ASSERT_NE(second, std::string::npos) << written;
+        const std::string run = written.substr(first, second - first);
+        EXPECT_NE(run.find("stroke:#000000"), std::string::npos) << written;
+        EXPECT_EQ(run.find("fill:none"), std::string::npos) << written;
+        EXPECT_NE(written.find("stroke:none", second), std::string::npos) << written;
+        Document back;
+        svg::SvgSourcePtr backSrc = svg::readSvgText(written, "out.svg", back);
+        std::string why;
+        EXPECT_TRUE(doc.equals(back, false, &why)) << why;
+    }
+}
+
 TEST_F(SvgTextTest, RunsArePlacedWithTheFontsAdvances) {
     Art* art = core.document().addArt(layer, kTextArt);
     core.document().setText(art, "Wi");
