@@ -812,11 +812,12 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         escapeInto(run, shown);
     };
 
-    // One run per line and styles, each character at the layout's place, so
-    // that what a renderer draws is where the host laid it out (its own
-    // kerning and spacing never come in). A cluster of several characters
-    // stands at the place of its first, for the renderer to shape as one; one
-    // that spans styles holds the others' as spans inside it.
+    // Each character an element of its own at the layout's place, so that
+    // what a renderer draws is where the host laid it out: its own kerning and
+    // spacing never come in (and x lists, which renderers such as librsvg 2.54
+    // read only the first number of, are not needed). A cluster of several
+    // characters stands at the place of its first, for the renderer to shape
+    // as one; one that spans styles holds the others' as spans inside it.
     for (size_t i = 0; i < placed.size();) {
         const CharStyle& cs = t->charStyleAt(i);
         size_t j = i + 1;
@@ -826,21 +827,9 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
         const std::string style = styleOf(i, j);
         const double hs = static_cast<double>(cs.horizontalScale) / 100.0;
         for (size_t p = i; p < j;) {
-            size_t q = p + 1;
-            if (placed[p].cluster > 1)
-                q = std::min(j, p + placed[p].cluster);
-            else
-                while (q < j && placed[q].cluster == 1) ++q;
-            const size_t places = placed[p].cluster > 1 ? 1 : q - p;
+            const size_t q = placed[p].cluster > 1 ? std::min(j, p + placed[p].cluster) : p + 1;
             std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
             const float x0 = placed[p].x, y = -placed[p].baseline;
-            std::string xs;
-            for (size_t c = p; c < p + places; ++c) {
-                if (c > p) xs += ' ';
-                // In a scaled run the places are in its own, scaled units.
-                const double x = scaled ? (hs != 0 ? (placed[c].x - x0) / hs : 0.0) : placed[c].x;
-                svg::appendNumber(xs, static_cast<float>(x));
-            }
             if (scaled) {
                 std::string tr = "translate(";
                 svg::appendNumber(tr, x0);
@@ -852,9 +841,8 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
                 svg::appendNumber(tr, static_cast<double>(cs.verticalScale) / 100.0);
                 tr += ')';
                 attrInto(run, "transform", tr);
-                attrInto(run, "x", xs);
             } else {
-                attrInto(run, "x", xs);
+                attrInto(run, "x", svg::numberText(x0));
                 attrInto(run, "y", svg::numberText(y));
             }
             run += style;

@@ -25,6 +25,7 @@ struct Fixture {
     const char* name;
     const char* body;  // the content of the <svg>, one text with id "t"
     std::function<void(TextStorage&)> change;  // what a filter would do to it, if anything
+    size_t group = 1;  // characters that share a colour (and so a box)
 };
 
 // A colour of its own for character i, its 8-bit components exact.
@@ -99,8 +100,11 @@ const Fixture kFixtures[] = {
                      "y='30'>A Centred Title</tspan><tspan x='150' y='55'>below it</tspan></text>", nullptr},
     {"endAnchored", "<text id='t' x='290' y='40' font-size='20' style='text-anchor:end'>To the right</text>",
      nullptr},
-    {"trackedAndScaled", "<text id='t' x='10' y='40' font-size='20'>IIIIIIII AV</text>",
-     [](TextStorage& t) { scaleAndTrack(t, 80.0f, 750.0f); }},
+    // Two runs of four, the second drawn in a colour of its own.
+    {"trackedAndScaled", "<text id='t' x='10' y='40' font-size='20'>IIIIIIII</text>",
+     [](TextStorage& t) { scaleAndTrack(t, 80.0f, 750.0f); }, 4},
+    {"kernedAndScaled", "<text id='t' x='10' y='40' font-size='30'>AVAVAV</text>",
+     [](TextStorage& t) { scaleAndTrack(t, 60.0f, 0.0f); }, 3},
     {"glyphscatterSizes", "<text id='t' x='10' y='50' font-size='20'>Café–Ωx WAVE</text>",
      [](TextStorage& t) {
          for (size_t i = 0; i < t.size(); ++i) {
@@ -129,7 +133,7 @@ TEST_P(TextPlaces, RenderOfTheWrittenFilePutsEachGlyphWhereTheLayoutDid) {
     for (size_t i = 0; i < t->size(); ++i) {
         PathStyle ps = t->paintStyleAt(i);
         ps.fillPaint = 1;
-        ps.fill.color = colourOf(i, ps.fill.color);
+        ps.fill.color = colourOf(i / f.group, ps.fill.color);
         ps.strokePaint = 0;
         ps.stroke.color = text::blackLike(ps.fill.color);  // what a stroke that is off reads back as
         t->setPaintStyle(i, 1, ps);
@@ -146,11 +150,11 @@ TEST_P(TextPlaces, RenderOfTheWrittenFilePutsEachGlyphWhereTheLayoutDid) {
     ASSERT_TRUE(ours.data && theirs.data);
     const auto a = boxes(ours), b = boxes(theirs);
     size_t compared = 0, inked = 0;
-    for (size_t i = 0; i < t->size(); ++i) {
+    for (size_t i = 0; i < t->size(); i += f.group) {
         const uint32_t c = t->charAt(i);
         if (c == ' ' || c == '\n') continue;
         ++inked;
-        const auto ia = a.find(rgbOf(colourOf(i))), ib = b.find(rgbOf(colourOf(i)));
+        const auto ia = a.find(rgbOf(colourOf(i / f.group))), ib = b.find(rgbOf(colourOf(i / f.group)));
         SCOPED_TRACE("character " + std::to_string(i) + " of " + f.name);
         if (ia == a.end() || ib == b.end()) {
             EXPECT_EQ(ia == a.end(), ib == b.end()) << "drawn in one picture only\n" << written;

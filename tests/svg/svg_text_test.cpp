@@ -237,10 +237,10 @@ TEST_F(SvgTextTest, WrittenTextReadsBackTheSame) {
 
 // Held text with characters a file cannot show as they are: written as U+FFFD
 // (tabs and carriage returns as spaces), the bytes kept beside, read back
-// exactly.
+// exactly; each character stands in an element of its own.
 TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
     const std::string held = "a\x01" "b\x92" "c\td\re\xEF\xBF\xBE" "f\xC3";
-    const std::string shown = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c d e\xEF\xBF\xBD" "f\xEF\xBF\xBD";
+    const std::vector<std::string> shown = {"\xEF\xBF\xBD", "\xEF\xBF\xBD", " ", " ", "\xEF\xBF\xBD", "\xEF\xBF\xBD"};
     for (bool scaled : {false, true}) {
         SCOPED_TRACE(scaled ? "scaled" : "unscaled");
         Art* art = core.document().addArt(layer, kTextArt);
@@ -251,8 +251,7 @@ TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
         if (scaled) cs.horizontalScale = 80.0f;
         t->setCharStyle(t->size() - 3, 3, cs);  // a run of its own, nothing to keep
         const std::string written = writeSvgText(*art, svg::Affine{}, "", defaultPaintDecls, 0);
-        EXPECT_NE(written.find(">" + shown + "<"), std::string::npos) << written;
-        EXPECT_NE(written.find(">&lt;&amp;&gt;<"), std::string::npos) << written;
+        for (const char* c : {">&lt;<", ">&amp;<", ">&gt;<"}) EXPECT_NE(written.find(c), std::string::npos) << written;
         EXPECT_EQ(written.find('\x01'), std::string::npos);
         EXPECT_EQ(written.find('\t'), std::string::npos);
         EXPECT_EQ(written.find('\x92'), std::string::npos);
@@ -260,14 +259,13 @@ TEST_F(SvgTextTest, CharactersXmlCannotCarryReadBackExactly) {
         ASSERT_TRUE(isModelledText(node)) << written;
         EXPECT_EQ(read(node, svg::Affine{})->text()->text(), held + "<&>");
         // Edited in the file, what it shows stands.
-        int kept = 0;
-        for (pugi::xml_node run : node.children()) {
-            if (!run.attribute("ambrel:bytes")) continue;
-            ++kept;
-            run.first_child().set_value("edited");
-            EXPECT_EQ(read(node, svg::Affine{})->text()->text(), "edited<&>");
-        }
-        EXPECT_EQ(kept, 1);
+        std::vector<pugi::xml_node> kept;
+        for (pugi::xml_node run : node.children())
+            if (run.attribute("ambrel:bytes")) kept.push_back(run);
+        ASSERT_EQ(kept.size(), shown.size()) << written;
+        for (size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].child_value(), shown[k]);
+        kept[0].first_child().set_value("edited");
+        EXPECT_EQ(read(node, svg::Affine{})->text()->text(), "aeditedb\x92" "c\td\re\xEF\xBF\xBE" "f\xC3<&>");
     }
 }
 
