@@ -31,6 +31,36 @@ std::vector<ActionSpec> orderedActions(int argc, char** argv) {
     return out;
 }
 
+namespace {
+
+// The text of the file the selection names that the reader kept as it is:
+// no filter reaches it. `spec` loses the ids of such text, which the
+// document does not hold.
+std::vector<svg::KeptText> keptInSelection(const svg::SvgSource* source, std::string& spec) {
+    std::vector<svg::KeptText> out;
+    if (!source || spec == "none") return out;
+    const std::vector<svg::KeptText> kept = svg::keptTexts(*source);
+    if (kept.empty()) return out;
+    if (spec == "all") return kept;
+    std::stringstream ss(spec);
+    std::string item, rest;
+    while (std::getline(ss, item, ',')) {
+        bool named = false;
+        for (const svg::KeptText& k : kept) {
+            if ((item.rfind("#", 0) == 0 && !k.id.empty() && item.substr(1) == k.id) ||
+                (item.rfind("layer:", 0) == 0 && item.substr(6) == k.layer)) {
+                out.push_back(k);
+                named = named || item[0] == '#';
+            }
+        }
+        if (!named) rest += (rest.empty() ? "" : ",") + item;
+    }
+    spec = rest.empty() ? "none" : rest;
+    return out;
+}
+
+}  // namespace
+
 int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     if (o.inPlace && !o.out.empty())
         throw CliError{"apply: --in-place writes the input; it cannot be given with -o", kExitUsage};
@@ -62,9 +92,21 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     std::string presetText;
     if (!o.savePreset.empty() && !ambrel::writePreset(f.moduleName, actions, presetText))
         throw CliError{o.savePreset + ": a value with a line break cannot be saved in a preset"};
-    select(s.doc(), o.select);
+    std::string selection = o.select;
+    const std::vector<svg::KeptText> kept = keptInSelection(s.source.get(), selection);
+    select(s.doc(), selection);
     if (o.hasSeed) s.host.core().setSeed(o.seed);
     s.host.core().setKeepHistory(false);  // nothing is undone once the dialog is closed
+    s.host.core().clearMatchedText();
+    // Said once the filter has shown that it works on text.
+    auto sayWhyKept = [&] {
+        if (!s.host.core().matchedText()) return;
+        std::string name = f.title;
+        while (!name.empty() && name.back() == '.') name.pop_back();
+        for (const svg::KeptText& k : kept)
+            log << "ambrel: warning: " << k.where << ": kept as it is, out of " << name << "'s reach: " << k.why
+                << "\n";
+    };
     CliDriver driver(actions, table, o.cancel, o.strict, log);
     s.host.setDriver(&driver);
     size_t shownBefore = s.host.shownDialogs().size();
@@ -72,6 +114,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     ErrorCode r = s.host.runFilter(f);
     s.host.setDriver(nullptr);
     if (!driver.error().empty()) throw CliError{o.filter + ": " + driver.error(), driver.errorCode()};
+    sayWhyKept();
     if (r == kCanceledErr) {
         log << f.title << " cancelled: the document is written unchanged\n";
     } else if (r != kNoErr) {

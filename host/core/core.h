@@ -82,6 +82,11 @@ public:
     // document flag 1 = the current layer is editable. Other items: enabled
     // after Menu.enableItem. False for an unknown item.
     bool menuItemEnabled(MenuItemHandle item) const;
+    // Whether a module asked MatchingArt for text (types 4 to 6) since the
+    // last clear: a front end tells what text it could not reach.
+    bool matchedText() const { return matchedText_; }
+    void clearMatchedText() { matchedText_ = false; }
+    void noteMatching(int16_t type) { matchedText_ = matchedText_ || (type >= kTextArt && type <= kTextRunArt); }
     int64_t redrawCount() const { return redraws_; }
     void redraw();  // Document.redrawDocument
     void setRedrawHook(std::function<void()> hook) { redrawHook_ = std::move(hook); }
@@ -100,6 +105,7 @@ private:
     std::vector<float> script_;
     size_t scriptPos_ = 0;
     int64_t redraws_ = 0;
+    bool matchedText_ = false;
     std::function<void()> redrawHook_;
 };
 

@@ -296,6 +296,7 @@ ErrorCode redrawDocument() {
 ErrorCode getMatchingArt(const MatchingArtSpec* specs, int16_t numSpecs, MdHandle* list, int32_t* numMatches) {
     AMB_CORE_OR_FAIL;
     if (!specs || numSpecs <= 0 || !list || !numMatches) return kBadParameterErr;
+    for (int i = 0; i < numSpecs; ++i) c->noteMatching(specs[i].type);
     auto matches = [&](const Art& a) {
         for (int i = 0; i < numSpecs; ++i) {
             const MatchingArtSpec& s = specs[i];

@@ -58,6 +58,16 @@ inline constexpr size_t kKeptWarnings = 20;
 std::vector<std::string> readWarnings(const SvgSource& source);
 size_t warningCount(const SvgSource& source);
 
+// Text the reader kept as it is, out of the filters' reach, in file order, and
+// why ("it runs along a path").
+struct KeptText {
+    std::string id;     // may be empty
+    std::string layer;  // the label of the layer it stands in; empty outside layers
+    std::string where;  // "file:line:col: <text id="...">"
+    std::string why;
+};
+std::vector<KeptText> keptTexts(const SvgSource& source);
+
 // `source` may be null (a document made in memory): the page becomes the
 // viewBox in points. Throws SvgError for art the reader would refuse
 // (coordinates beyond 1e12 pt).

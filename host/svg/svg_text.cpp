@@ -567,6 +567,51 @@ bool isModelledText(pugi::xml_node node) {
     return modelledContent(node, true, x, y, anchor);
 }
 
+std::string unmodelledReason(pugi::xml_node node) {
+    if (isModelledText(node)) return {};
+    for (pugi::xml_node up = node.parent(); up.type() == pugi::node_element; up = up.parent())
+        if (!writableFamily(up)) return "its font family cannot be written back";
+    std::vector<pugi::xml_node> stack{node};
+    while (!stack.empty()) {
+        const pugi::xml_node n = stack.back();
+        stack.pop_back();
+        const std::string_view name = localName(n.name());
+        if (name == "textPath") return "it runs along a path";
+        if (const std::string wm = std::string(trim(property(n, "writing-mode"))); !wm.empty() && !knownValue("writing-mode", wm))
+            return "it is written vertically";
+        if (name != "text" && name != "tspan" && !(n == node && name == "g")) return "it holds a <" + std::string(name) + ">";
+        if (!n.attribute(kCharAttr)) {
+            for (const char* moved : {"dx", "dy", "rotate"})
+                if (n.attribute(moved)) return std::string("its characters are moved one by one (") + moved + ")";
+            if (n.attribute("textLength")) return "it is stretched to a length (textLength)";
+            for (const char* list : {"x", "y"})
+                if (std::string_view(n.attribute(list).value()).find_first_of(" ,") != std::string_view::npos)
+                    return std::string("its characters have places of their own (a list in ") + list + ")";
+        }
+        if (!writableFamily(n)) return "its font family cannot be written back";
+        for (pugi::xml_attribute at = n.first_attribute(); at; at = at.next_attribute()) {
+            if (!xmlText(at.value())) return std::string("its ") + at.name() + " holds what a file cannot carry";
+            const std::string_view an = at.name();
+            if (an == "style") {
+                for (const auto& [k, v] : svg::parseStyleAttr(at.value()))
+                    if (!knownValue(k, v)) return "it has " + k + ": " + std::string(trim(v)) + ", which a text object cannot hold";
+                continue;
+            }
+            if (std::find_if(std::begin(kOtherAttributes), std::end(kOtherAttributes),
+                             [&](const char* o) { return an == o; }) != std::end(kOtherAttributes))
+                continue;
+            if (!knownValue(an, at.value()))
+                return "it has " + std::string(an) + "=\"" + at.value() + "\", which a text object cannot hold";
+        }
+        for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling()) {
+            if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !xmlText(c.value()))
+                return "it holds characters a file cannot carry";
+            if (c.type() == pugi::node_element) stack.push_back(c);
+        }
+    }
+    return "a part of it stands at a place of its own, neither on its line nor at the start of a line below";
+}
+
 bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
                  const Affine& userToDoc, const PaintOf& paintOf, Document& doc, Art* art, const Affine* terms) {
     const double det = std::fabs(userToDoc.det());

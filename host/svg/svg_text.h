@@ -65,6 +65,10 @@ using PaintOf = std::function<PathStyle(pugi::xml_node node)>;
 // group of runs this host wrote.
 bool isModelledText(pugi::xml_node node);
 
+// Why an element of text is not modelled, as a user reads it ("it runs along
+// a path"); empty when it is.
+std::string unmodelledReason(pugi::xml_node node);
+
 // The values of a modelled text's elements that cannot be read, each of
 // which counts as not given: fn(element, what is wrong with it).
 void unreadValues(pugi::xml_node node, const std::function<void(pugi::xml_node, std::string)>& fn);

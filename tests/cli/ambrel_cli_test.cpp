@@ -793,3 +793,37 @@ TEST(AmbrelCli, RunawayEntitiesAreRefused) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     EXPECT_FALSE(fs::exists(out));
 }
+
+// Text the reader keeps as it is, named in the selection: apply says why the
+// filter did not reach it, when the filter works on text.
+TEST(AmbrelCli, ApplySaysWhyKeptTextIsOutOfReach) {
+    const std::string in = write(
+        "kept.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
+        "width=\"300\" height=\"200\"><defs><path id=\"p\" d=\"M10 100 L290 100\"/></defs>\n"
+        "<g inkscape:groupmode=\"layer\" inkscape:label=\"Type\"><text id=\"ok\" x=\"10\" y=\"30\">Plain</text>\n"
+        "<text id=\"onpath\"><textPath href=\"#p\">along</textPath></text>\n"
+        "<text id=\"down\" x=\"20\" y=\"60\" style=\"writing-mode:tb\">down</text></g>\n"
+        "<text id=\"outside\" x=\"10\" y=\"190\" rotate=\"30\">turned</text></svg>");
+    const std::string out = (tmpDir() / "out.svg").string();
+    CliRun r = ambrel("apply glyphscatter " + in + " -o " + out + " --select layer:Type");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("kept.svg:3:1: <text id=\"onpath\">: kept as it is, out of Glyphscatter's reach: it runs "
+                         "along a path"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("<text id=\"down\">: kept as it is, out of Glyphscatter's reach: it is written vertically"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("outside"), std::string::npos) << r.err;  // not in the layer selected
+    // Named alone: nothing the filter can take, and it says why.
+    r = ambrel("apply glyphscatter " + in + " -o " + out + " --select '#outside'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("<text id=\"outside\">: kept as it is, out of Glyphscatter's reach: its characters are "
+                         "moved one by one (rotate)"),
+              std::string::npos)
+        << r.err;
+    // A filter that takes no text says nothing of it.
+    r = ambrel("apply swellix " + in + " -o " + out + " --select all");
+    EXPECT_EQ(r.err.find("kept as it is"), std::string::npos) << r.err;
+}

@@ -303,6 +303,27 @@ TEST(SvgTextFile, APaintTurnedOnIsWritten) {
     }
 }
 
+// What keeps a text out of the model, said as a user reads it.
+TEST_F(SvgTextTest, WhyATextIsNotModelled) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<text x='1' y='2'>plain</text>", ""},
+        {"<text><textPath href='#p'>on a path</textPath></text>", "it runs along a path"},
+        {"<text style='writing-mode:tb-rl'>down</text>", "it is written vertically"},
+        {"<text x='1 5 9' y='2'>abc</text>", "its characters have places of their own (a list in x)"},
+        {"<text><tspan dy='3'>abc</tspan></text>", "its characters are moved one by one (dy)"},
+        {"<text textLength='40'>abc</text>", "it is stretched to a length (textLength)"},
+        {"<text style='opacity:0.5'>faint</text>", "it has opacity: 0.5, which a text object cannot hold"},
+        {"<text x='1' y='2'><a href='#x'>link</a></text>", "it holds a <a>"},
+        {"<text>a&#1;b</text>", "it holds characters a file cannot carry"},
+        {"<text x='1' y='2'>one <tspan x='40' y='2'>two</tspan></text>",
+         "a part of it stands at a place of its own, neither on its line nor at the start of a line below"},
+    };
+    for (const auto& [svg, why] : cases) {
+        SCOPED_TRACE(svg);
+        EXPECT_EQ(unmodelledReason(parse(std::string("<svg>") + svg + "</svg>")), why);
+    }
+}
+
 TEST_F(SvgTextTest, RunsArePlacedWithTheFontsAdvances) {
     Art* art = core.document().addArt(layer, kTextArt);
     core.document().setText(art, "Wi");
