@@ -136,17 +136,53 @@ bool fontLength(std::string_view v, double em, double& out) {
     return svg::parseLength(v, out, em);
 }
 
-// One number of an x or y attribute; false when it holds a list. One that
-// cannot be read counts as not given (unreadValues warns of it).
+// The numbers of an x or y attribute, a place for each character in turn;
+// false when a list holds one that cannot be read.
+bool coordinateList(pugi::xml_node node, const char* name, std::vector<double>& out) {
+    out.clear();
+    std::string_view v = trim(node.attribute(name).value());
+    if (v.find_first_of(" ,") == std::string_view::npos) return true;
+    while (!v.empty()) {
+        const size_t end = v.find_first_of(" ,\t\n\r");
+        const std::string_view item = v.substr(0, end);
+        double read = 0;
+        if (!item.empty()) {
+            if (!svg::parseLength(item, read)) return false;
+            out.push_back(read);
+        }
+        if (end == std::string_view::npos) break;
+        v.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+// The first number of an x or y attribute; false when a list holds one that
+// cannot be read. A lone one that cannot be read counts as not given
+// (unreadValues warns of it).
 bool singleCoordinate(pugi::xml_node node, const char* name, double& out, bool& present) {
     std::string_view v = trim(node.attribute(name).value());
     present = !v.empty();
     if (!present) return true;
-    if (v.find_first_of(" ,") != std::string_view::npos) return false;
+    if (v.find_first_of(" ,") != std::string_view::npos) {
+        std::vector<double> list;
+        if (!coordinateList(node, name, list)) return false;
+        present = !list.empty();
+        if (present) out = list.front();
+        return true;
+    }
     double read = 0;
     present = svg::parseLength(v, read);
     if (present) out = read;
     return true;
+}
+
+// The y a text goes on with after an element: the last of its y list.
+void lastY(pugi::xml_node node, double& lineY) {
+    std::vector<double> ys;
+    double y = 0;
+    bool hy = false;
+    if (coordinateList(node, "y", ys) && !ys.empty()) lineY = ys.back();
+    else if (singleCoordinate(node, "y", y, hy) && hy) lineY = y;
 }
 
 double baselineShiftOf(pugi::xml_node node, double fontSize) {
@@ -265,6 +301,8 @@ struct Exact {
     float v[6] = {};  // size, leading, shift, tracking, horizontal scale, vertical scale
     int32_t autoLeading = 1;
     int32_t language = 0;
+    int32_t placed = 0;  // and the place, when the character has one of its own
+    float place[2] = {};
 };
 
 Exact exactOf(pugi::xml_node node) {
@@ -286,6 +324,18 @@ Exact exactOf(pugi::xml_node node) {
         auto r = std::from_chars(p, end, *i);
         if (r.ec != std::errc()) return Exact{};
         p = r.ptr;
+    }
+    skip();
+    if (p < end) {
+        auto r = std::from_chars(p, end, e.placed);
+        if (r.ec != std::errc() || (e.placed & ~(kPlacedX | kPlacedY)) != 0) return Exact{};
+        p = r.ptr;
+        for (float& f : e.place) {
+            skip();
+            auto q = std::from_chars(p, end, f);
+            if (q.ec != std::errc() || !std::isfinite(f)) return Exact{};
+            p = q.ptr;
+        }
     }
     e.present = true;
     return e;
@@ -337,16 +387,9 @@ bool modelledContent(pugi::xml_node node, bool first, double x0, double& lineY, 
             double x = 0, y = 0;
             bool hx = false, hy = false;
             if (!singleCoordinate(c, "x", x, hx) || !singleCoordinate(c, "y", y, hy)) return false;
-            // A position of its own where it is the line's own start, or where
-            // a line of the text begins.
-            if (hx || hy) {
-                if (depth == 0 && startsLine(c, x0, lineY)) {
-                    lineY = y;
-                } else {
-                    if (!leading) return false;
-                    if ((hx && x != x0) || (hy && y != lineY)) return false;
-                }
-            }
+            // A position of its own: a line of the text begins there, or its
+            // characters have places of their own.
+            if (hx || hy) lastY(c, lineY);
         }
         if (!modelledContent(c, leading, x0, lineY, anchor, depth + 1)) return false;
         leading = false;
@@ -362,8 +405,16 @@ struct Walk {
     std::vector<std::pair<CharStyle, PathStyle>> styles;  // one per character
     bool lastSpace = true;
     bool inRange = true;  // sizes and spacing hold in floats
-    double x0 = 0, lineY = 0;  // the text's start, the baseline of the line read
+    double x0 = 0, y0 = 0;     // the text's origin
+    double lineY = 0;          // the baseline of the line read
     std::vector<std::pair<size_t, float>> lines;  // each later line's first character and leading
+    // The x and y lists of the elements the characters are read in, innermost
+    // last: the k-th character read in one takes its k-th numbers.
+    struct Places {
+        size_t start;  // characters read before the element
+        std::vector<double> xs, ys;
+    };
+    std::vector<Places> places;
 
     CharStyle charStyle(pugi::xml_node node, const SvgTextProps& props, double shift) {
         CharStyle cs = defaultCharStyle();
@@ -386,6 +437,9 @@ struct Walk {
         if (e.present) {
             cs.horizontalScale = e.v[4];
             cs.verticalScale = e.v[5];
+            cs.placed = e.placed;
+            cs.placeX = e.place[0];
+            cs.placeY = e.place[1];
         }
         for (float v : {cs.size, cs.leading, cs.baselineShift, cs.tracking})
             if (!std::isfinite(v)) inRange = false;
@@ -393,8 +447,50 @@ struct Walk {
     }
 
     void push(uint32_t ch, const CharStyle& cs, const PathStyle& ps) {
+        CharStyle own = cs;
+        const auto find = [&](std::vector<double> Places::*list, double& v) {
+            for (auto it = places.rbegin(); it != places.rend(); ++it) {
+                const size_t at = chars.size() - it->start;
+                if (!((*it).*list).empty()) {
+                    if (at >= ((*it).*list).size()) return false;
+                    v = ((*it).*list)[at];
+                    return !std::isnan(v);
+                }
+            }
+            return false;
+        };
+        double x = 0, y = 0;
+        if (find(&Places::xs, x)) {
+            own.placed |= kPlacedX;
+            own.placeX = static_cast<float>((x - x0) * k);
+        }
+        if (find(&Places::ys, y)) {
+            own.placed |= kPlacedY;
+            own.placeY = static_cast<float>(-(y - y0) * k);
+        }
         chars.push_back(ch);
-        styles.emplace_back(cs, heldPaint(ps));
+        styles.emplace_back(own, heldPaint(ps));
+    }
+
+    // The places an element gives its characters: its x and y lists, or the
+    // one number of each where it stands apart (not at the text's origin nor
+    // at the start of a line); `skipFirst` for the text itself and a line,
+    // whose first character stands at the start already.
+    void enter(pugi::xml_node node, bool skipFirst) {
+        Places p{chars.size(), {}, {}};
+        for (auto [name, list] : {std::pair{"x", &Places::xs}, std::pair{"y", &Places::ys}}) {
+            std::vector<double>& v = p.*list;
+            coordinateList(node, name, v);
+            double one = 0;
+            bool has = false;
+            if (v.empty() && singleCoordinate(node, name, one, has) && has) v.push_back(one);
+        }
+        // Lists given for one axis leave the other to the ancestors.
+        if (skipFirst) {
+            if (!p.xs.empty()) p.xs[0] = std::nan("");
+            if (!p.ys.empty()) p.ys[0] = std::nan("");
+        }
+        places.push_back(std::move(p));
     }
 
     void trimLine() {
@@ -440,14 +536,27 @@ struct Walk {
                 append(c.value(), cs, paint);
             } else if (c.type() == pugi::node_element) {
                 spans = true;
-                if (depth == 0 && startsLine(c, x0, lineY)) {
+                const bool line = depth == 0 && startsLine(c, x0, lineY);
+                if (line) {
                     double y = 0;
                     bool hy = false;
                     singleCoordinate(c, "y", y, hy);
                     newLine(y, cs, paint);
                 }
+                const bool positioned = !c.attribute(kCharAttr) && (c.attribute("x") || c.attribute("y"));
+                // At the text's origin, before any character: no place of its own.
+                double x = 0, y = 0;
+                bool hx = false, hy = false;
+                singleCoordinate(c, "x", x, hx);
+                singleCoordinate(c, "y", y, hy);
+                const bool atStart = chars.empty() && (!hx || x == x0) && (!hy || y == y0);
+                if (positioned) enter(c, line || atStart);
                 const SvgTextProps own = textPropsOf(c, props);
                 content(c, own, shift + baselineShiftOf(c, own.fontSize), paintOf(c), depth + 1);
+                if (positioned) {
+                    places.pop_back();
+                    lastY(c, lineY);
+                }
             }
         }
         // The exact characters of a written run stand while the file still
@@ -584,9 +693,9 @@ std::string unmodelledReason(pugi::xml_node node) {
             for (const char* moved : {"dx", "dy", "rotate"})
                 if (n.attribute(moved)) return std::string("its characters are moved one by one (") + moved + ")";
             if (n.attribute("textLength")) return "it is stretched to a length (textLength)";
+            std::vector<double> places;
             for (const char* list : {"x", "y"})
-                if (std::string_view(n.attribute(list).value()).find_first_of(" ,") != std::string_view::npos)
-                    return std::string("its characters have places of their own (a list in ") + list + ")";
+                if (!coordinateList(n, list, places)) return std::string("its list in ") + list + " holds what is no length";
         }
         if (!writableFamily(n)) return "its font family cannot be written back";
         for (pugi::xml_attribute at = n.first_attribute(); at; at = at.next_attribute()) {
@@ -609,7 +718,7 @@ std::string unmodelledReason(pugi::xml_node node) {
             if (c.type() == pugi::node_element) stack.push_back(c);
         }
     }
-    return "a part of it stands at a place of its own, neither on its line nor at the start of a line below";
+    return "it holds what a text object cannot";
 }
 
 bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathStyle& paint,
@@ -630,7 +739,9 @@ bool readSvgText(pugi::xml_node node, const SvgTextProps& inherited, const PathS
         singleCoordinate(node, "x", x, present);
         singleCoordinate(node, "y", y, present);
         w.x0 = x;
+        w.y0 = y;
         w.lineY = y;
+        w.enter(node, true);
         w.content(node, props, baselineShiftOf(node, props.fontSize), paint);
         w.trimLine();
     }
@@ -760,6 +871,13 @@ std::string exactText(const CharStyle& cs) {
         svg::appendNumber(s, v[i]);
     }
     s += ' ' + std::to_string(cs.autoLeading) + ' ' + std::to_string(cs.language);
+    if (cs.placed) {
+        s += ' ' + std::to_string(cs.placed);
+        for (float f : {cs.placeX, cs.placeY}) {
+            s += ' ';
+            svg::appendNumber(s, f);
+        }
+    }
     return s;
 }
 

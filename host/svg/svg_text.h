@@ -3,22 +3,28 @@
 // styles), and written back so that every per-character attribute survives and
 // shows in the picture, placed with the fonts' real advances.
 //
-// What is read: one line of text. <tspan>s may change the style but start no
-// new line: a position of their own is accepted only where it is the pen's
-// (Inkscape's single-line <tspan x y>) or on runs this host wrote. Text that
-// does not fit (several lines, per-glyph positions or rotation, <textPath>,
-// links, an anchor other than the start, decoration, opacity, any attribute or
-// property the text objects do not hold, characters XML 1.0 does not allow or
-// bytes that are no UTF-8) is not modelled; the SVG reader keeps it unchanged,
-// out of the filters' reach.
+// What is read: a <text> and its <tspan>s into one text object. A <tspan> at
+// the text's start x below the line before it starts a line (a line break is
+// held before it, the distance its leading); x and y lists, and parts at
+// places of their own, give their characters places of their own; the anchor
+// (text-anchor) is the text object's. Text that does not fit (<textPath>,
+// vertical writing, dx, dy, rotate or textLength, links, decoration, opacity,
+// any attribute or property the text objects do not hold, characters XML 1.0
+// does not allow or bytes that are no UTF-8) is not modelled; the SVG reader
+// keeps it unchanged, out of the filters' reach, and unmodelledReason says
+// why.
 //
-// What is written: a <text> with one <tspan> per run of characters of the same
-// styles, each at its pen position; when a character is scaled, a group of
-// one positioned and scaled <text> per run instead (SVG cannot scale a tspan).
-// Each run carries the exact values in ambrel:char, so that a file written and
-// read back gives the same document. Held characters a file cannot show as
-// they are (those XML forbids and bytes that are no UTF-8, written as U+FFFD;
-// tabs and line breaks, written as spaces) keep their bytes in ambrel:bytes.
+// What is written: a <text> with one <tspan> per character (a cluster the
+// font shapes as one stays together) at the place the layout gave it, so
+// that renderers draw what the host laid out; when a character is scaled, a
+// group of one positioned and scaled <text> per character instead (SVG
+// cannot scale a tspan). Each carries the exact values in ambrel:char (its
+// place of its own too), and the anchor goes in ambrel:anchor, so that a
+// file written and read back gives the same document. Held characters a file
+// cannot show as they are (those XML forbids and bytes that are no UTF-8,
+// written as U+FFFD; tabs and carriage returns, written as spaces; line
+// breaks, written as spaces at their line's end) keep their bytes in
+// ambrel:bytes.
 #pragma once
 
 #include <functional>

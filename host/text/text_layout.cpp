@@ -215,7 +215,8 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
         shapeRun(fonts.face(out[a].face), cps, a, b, out);
         a = b;
     }
-    // Lines: pens from 0, then each moved by its anchor and its baseline.
+    // Lines: pens from 0 (or a character's own place), then each chunk moved by
+    // its anchor.
     const float anchor = text.anchor() == Anchor::End ? 1.0f : text.anchor() == Anchor::Middle ? 0.5f : 0.0f;
     float y = 0;
     uint32_t line = 0;
@@ -236,10 +237,25 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             }
             y -= leading;
         }
+        // Chunks of the line: from its start, and from each character with a
+        // place of its own; each chunk is moved by the anchor.
         float pen = 0, extent = 0;
+        size_t chunk = start;
+        const auto anchorChunk = [&](size_t to) {
+            if (anchor == 0 || to <= chunk) return;
+            const float shift = anchor * (extent - out[chunk].x);
+            for (size_t i = chunk; i < to; ++i) out[i].x -= shift;
+        };
         for (size_t i = start; i < std::min(end + 1, n); ++i) {
             PlacedChar& c = out[i];
             const CharStyle& cs = text.charStyleAt(i);
+            if (cs.placed & (kPlacedX | kPlacedY)) {
+                anchorChunk(i);
+                chunk = i;
+                if (cs.placed & kPlacedX) pen = cs.placeX;
+                if (cs.placed & kPlacedY) y = cs.placeY;
+                extent = pen;
+            }
             const float hs = cs.horizontalScale / 100.0f;
             const float vs = cs.verticalScale / 100.0f;
             const FontExtent e = fonts.face(c.face).extent;
@@ -264,8 +280,7 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             c.bottom = c.baseline - e.descent * cs.size * vs;
             pen += c.advance;
         }
-        if (anchor != 0)
-            for (size_t i = start; i < std::min(end + 1, n); ++i) out[i].x -= anchor * extent;
+        anchorChunk(std::min(end + 1, n));
         if (end >= n) break;
         start = end + 1;
         ++line;

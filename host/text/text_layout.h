@@ -80,8 +80,9 @@ struct PlacedChar {
 // (thousandths of an em) follows each character; sizes in points, scales in
 // percent. A line break ends a line; the next line's baseline lies below by
 // the largest leading on it (1.2 times the size where leading is automatic).
-// Each line is moved by its anchor: by its width for the end, half of it for
-// the middle.
+// A character with a place of its own starts there, and the characters after
+// it follow (a chunk, as SVG's). Each line, and each chunk, is moved by its
+// anchor: by its width for the end, half of it for the middle.
 std::vector<PlacedChar> layoutText(const TextStorage& text);
 
 // Bounds of a text object: the union of its characters' boxes, through its

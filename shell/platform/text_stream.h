@@ -34,7 +34,15 @@ struct CharStyle {
     float verticalScale;
     Boolean32 autoLeading;
     int32_t language;
+    // A place of the character's own, in the text's coordinates (points, y
+    // up, from its origin): kPlacedX and kPlacedY say which of placeX and
+    // placeY hold; the characters after it follow from there.
+    int32_t placed;
+    float placeX;
+    float placeY;
 };
+inline constexpr int32_t kPlacedX = 1;
+inline constexpr int32_t kPlacedY = 2;
 
 // Text stream origins.
 inline constexpr int32_t kSeekFromStart = -1;

@@ -105,6 +105,17 @@ const Fixture kFixtures[] = {
      [](TextStorage& t) { scaleAndTrack(t, 80.0f, 750.0f); }, 4},
     {"kernedAndScaled", "<text id='t' x='10' y='40' font-size='30'>AVAVAV</text>",
      [](TextStorage& t) { scaleAndTrack(t, 60.0f, 0.0f); }, 3},
+    // Places of their own, from x and y lists and from a part placed apart;
+    // a new size moves none of them.
+    {"glyphPlaces", "<text id='t' x='10 40 70 100' y='40 45 50' font-size='20'>IIIIxy<tspan x='200' "
+                    "y='30'>apart</tspan> on</text>",
+     [](TextStorage& t) {
+         for (size_t i = 0; i < t.size(); ++i) {
+             CharStyle cs = t.charStyleAt(i);
+             cs.size = 14.0f + static_cast<float>(i % 3) * 6.0f;
+             t.setCharStyle(i, 1, cs);
+         }
+     }},
     {"glyphscatterSizes", "<text id='t' x='10' y='50' font-size='20'>Café–Ωx WAVE</text>",
      [](TextStorage& t) {
          for (size_t i = 0; i < t.size(); ++i) {

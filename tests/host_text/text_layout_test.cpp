@@ -104,6 +104,28 @@ TEST_F(TextLayoutTest, LinesAndAnchors) {
     }
 }
 
+// A character with a place of its own starts a chunk there; the ones after
+// it follow, and the anchor moves each chunk by its own width.
+TEST_F(TextLayoutTest, PlacesOfTheirOwn) {
+    TextStorage t = text("abcd");
+    CharStyle cs = t.charStyleAt(2);
+    cs.placed = kPlacedX | kPlacedY;
+    cs.placeX = 50.0f;
+    cs.placeY = -10.0f;
+    t.setCharStyle(2, 1, cs);
+    for (Anchor a : {Anchor::Start, Anchor::End}) {
+        t.setAnchor(a);
+        const auto placed = layoutText(t);
+        const float first = placed[0].advance + placed[1].width, second = placed[2].advance + placed[3].width;
+        const float shift = a == Anchor::End ? 1.0f : 0.0f;
+        EXPECT_NEAR(placed[0].x, -shift * first, 1e-4);
+        EXPECT_NEAR(placed[2].x, 50.0f - shift * second, 1e-4);
+        EXPECT_NEAR(placed[3].x, placed[2].x + placed[2].advance, 1e-4);
+        EXPECT_EQ(placed[1].y, 0.0f);
+        EXPECT_EQ(placed[3].y, -10.0f);
+    }
+}
+
 #ifndef _WIN32
 // Shaped with the font's kerning: a kerning pair stands closer than the two
 // advances, across a change of colour too; one the font does not kern does

@@ -85,10 +85,12 @@ TEST_F(SvgTextTest, WhichElementsAreModelled) {
         // Lines as editors write them: each at the text's x, below the one before.
         {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='1' y='14'>two</tspan></text>", true},
         {"<text><tspan x='0' y='0'>one</tspan><tspan x='0' y='14'>two</tspan></text>", true},
-        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='5' y='14'>two</tspan></text>", false},
-        {"<text x='1' y='20'><tspan x='1' y='20'>one</tspan><tspan x='1' y='8'>up</tspan></text>", false},
-        {"<text x='1' y='2'>one<tspan><tspan x='1' y='14'>nested</tspan></tspan></text>", false},
-        {"<text x='1 5 9' y='2'>abc</text>", false},
+        // Parts at places of their own: each character keeps its place.
+        {"<text x='1' y='2'><tspan x='1' y='2'>one</tspan><tspan x='5' y='14'>two</tspan></text>", true},
+        {"<text x='1' y='20'><tspan x='1' y='20'>one</tspan><tspan x='1' y='8'>up</tspan></text>", true},
+        {"<text x='1' y='2'>one<tspan><tspan x='1' y='14'>nested</tspan></tspan></text>", true},
+        {"<text x='1 5 a' y='2'>abc</text>", false},
+        {"<text x='1 5 9' y='2'>abc</text>", true},
         {"<text x='1' y='2' dx='3'>abc</text>", false},
         {"<text x='1' y='2'><tspan rotate='30'>abc</tspan></text>", false},
         {"<text><textPath href='#p'>on a path</textPath></text>", false},
@@ -309,18 +311,34 @@ TEST_F(SvgTextTest, WhyATextIsNotModelled) {
         {"<text x='1' y='2'>plain</text>", ""},
         {"<text><textPath href='#p'>on a path</textPath></text>", "it runs along a path"},
         {"<text style='writing-mode:tb-rl'>down</text>", "it is written vertically"},
-        {"<text x='1 5 9' y='2'>abc</text>", "its characters have places of their own (a list in x)"},
+        {"<text x='1 5 9' y='2'>abc</text>", ""},
+        {"<text x='1 5 a' y='2'>abc</text>", "its list in x holds what is no length"},
         {"<text><tspan dy='3'>abc</tspan></text>", "its characters are moved one by one (dy)"},
         {"<text textLength='40'>abc</text>", "it is stretched to a length (textLength)"},
         {"<text style='opacity:0.5'>faint</text>", "it has opacity: 0.5, which a text object cannot hold"},
         {"<text x='1' y='2'><a href='#x'>link</a></text>", "it holds a <a>"},
         {"<text>a&#1;b</text>", "it holds characters a file cannot carry"},
-        {"<text x='1' y='2'>one <tspan x='40' y='2'>two</tspan></text>",
-         "a part of it stands at a place of its own, neither on its line nor at the start of a line below"},
+        {"<text x='1' y='2'>one <tspan x='40' y='2'>two</tspan></text>", ""},
     };
     for (const auto& [svg, why] : cases) {
         SCOPED_TRACE(svg);
         EXPECT_EQ(unmodelledReason(parse(std::string("<svg>") + svg + "</svg>")), why);
+    }
+}
+
+// Places read from x and y lists and from parts placed apart stand where the
+// file puts them; the characters after a list's end follow on.
+TEST_F(SvgTextTest, PlacesFromListsAndPartsPlacedApart) {
+    pugi::xml_node node = parse("<svg><text x='10 40 70' y='20 25'>abcd<tspan x='200' y='5'>ef</tspan></text></svg>");
+    ASSERT_TRUE(isModelledText(node));
+    const TextStorage& t = *read(node, svg::Affine{})->text();
+    ASSERT_EQ(t.text(), "abcdef");
+    const auto placed = layoutText(t);
+    const float xs[] = {0, 30, 60, 60 + placed[2].advance, 190, 190 + placed[4].advance};
+    const float ys[] = {0, -5, -5, -5, 15, 15};  // y up from the text's origin
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(placed[i].x, xs[i], 1e-4) << i;
+        EXPECT_NEAR(placed[i].y, ys[i], 1e-4) << i;
     }
 }
 
