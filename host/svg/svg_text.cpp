@@ -468,6 +468,7 @@ struct Walk {
             own.placed |= kPlacedY;
             own.placeY = static_cast<float>(-(y - y0) * k);
         }
+        if (!std::isfinite(own.placeX) || !std::isfinite(own.placeY)) inRange = false;
         chars.push_back(ch);
         styles.emplace_back(own, heldPaint(ps));
     }
