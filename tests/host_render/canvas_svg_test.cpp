@@ -242,7 +242,7 @@ TEST_P(Agreement, ChangedDocumentsAgreeWithLibrsvg) {
 }
 
 // Each text object alone over the rest: the box of its glyphs in our picture
-// and in librsvg's (until shaping comes, kerning moves glyphs a little).
+// and in librsvg's, within anti-aliasing.
 TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
     Loaded base = load(caseText(GetParam()), GetParam());
     const size_t n = texts(*base.doc).size();
@@ -262,9 +262,8 @@ TEST_P(TextAgreement, GlyphsStandWhereLibrsvgPutsThem) {
             continue;
         }
         ASSERT_FALSE(ours.empty()) << id;
-        const int slack = 2 + rsvg.width / 100;
-        EXPECT_NEAR(ours.x, rsvg.x, 2) << id;
-        EXPECT_NEAR(ours.x + ours.width, rsvg.x + rsvg.width, slack) << id;
+        EXPECT_NEAR(ours.x, rsvg.x, 1) << id;
+        EXPECT_NEAR(ours.x + ours.width, rsvg.x + rsvg.width, 1) << id;
         EXPECT_NEAR(ours.y, rsvg.y, 2) << id;
         EXPECT_NEAR(ours.y + ours.height, rsvg.y + rsvg.height, 2) << id;
     }
