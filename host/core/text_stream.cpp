@@ -175,7 +175,8 @@ ErrorCode writeChars(StreamHandle stream, int32_t* count, const char* buffer) {
     // Unset styles come from the neighbour the characters join.
     size_t from = 0;
     const bool neighbour = styleSource(o.s->pos > 0 ? o.s->pos - 1 : 0, o.size, from);
-    const CharStyle cs = o.s->charStyleSet ? o.s->charStyle : neighbour ? t.charStyleAt(from) : defaultCharStyle();
+    CharStyle cs = o.s->charStyleSet ? o.s->charStyle : neighbour ? t.charStyleAt(from) : defaultCharStyle();
+    if (!o.s->charStyleSet) cs.placed = 0;  // a neighbour's place of its own stays its own
     const PathStyle ps = o.s->paintStyleSet ? o.s->paintStyle
                          : neighbour        ? t.paintStyleAt(from)
                                             : o.art->style();

@@ -76,8 +76,8 @@ struct TextStreamSuite {
     // Inserts the *count characters of UTF-8 in buffer at the position and
     // moves past them; a lead byte says how many bytes its character has. They take
     // the styles set on the stream, else those of the character before them
-    // (at the start, after them), else the default character style and the
-    // art's paint.
+    // (at the start, after them) but not its place of its own, else the
+    // default character style and the art's paint.
     ErrorCode (*writeChars)(StreamHandle stream, int32_t* count, const char* buffer);
     // *style = the character style of the character at the position (at the
     // end, of the last one); in an empty text, the one set on the stream, else

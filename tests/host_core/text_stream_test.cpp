@@ -295,5 +295,23 @@ TEST_F(TextStreamTest, CharactersNotBytes) {
     EXPECT_EQ(chars(), "a\xCE\xA9x\x92\xF0\x9F\x98\x80z");
 }
 
+// A character written beside one with a place of its own takes its styles
+// but not the place: both would stand on one spot.
+TEST_F(TextStreamTest, ANeighboursPlaceStaysItsOwn) {
+    TextStorage* t = core.document().editText(art);
+    CharStyle placed = t->charStyleAt(1);
+    placed.placed = kPlacedX;
+    placed.placeX = 40.0f;
+    placed.size = 20.0f;
+    t->setCharStyle(1, 1, placed);
+    ASSERT_EQ(seek(stream, 2, kSeekFromStart), kNoErr);
+    int32_t count = 1;
+    ASSERT_EQ(writeChars(stream, &count, "+"), kNoErr);
+    EXPECT_EQ(chars(), "ab+cde");
+    EXPECT_EQ(art->text()->charStyleAt(2).size, 20.0f);
+    EXPECT_EQ(art->text()->charStyleAt(2).placed, 0);
+    EXPECT_EQ(art->text()->charStyleAt(1).placed, kPlacedX);
+}
+
 }  // namespace
 }  // namespace amb::host
