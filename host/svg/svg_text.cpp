@@ -981,19 +981,22 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
     // spacing never come in (and x lists, which renderers such as librsvg 2.54
     // read only the first number of, are not needed). A cluster of several
     // characters stands at the place of its first, for the renderer to shape
-    // as one; one that spans styles holds the others' as spans inside it.
+    // as one, and so does a run of right-to-left script (at its left end); one
+    // that spans styles holds the others' as spans inside it.
     for (size_t i = 0; i < placed.size();) {
         const CharStyle& cs = t->charStyleAt(i);
         size_t j = i + 1;
         while (j < placed.size() && placed[j].line == placed[i].line &&
-               (placed[j].cluster == 0 || sameStyles(j, i)))
+               (placed[j].piece == 0 || sameStyles(j, i)))
             ++j;
         const std::string style = styleOf(i, j);
         const double hs = static_cast<double>(cs.horizontalScale) / 100.0;
         for (size_t p = i; p < j;) {
-            const size_t q = placed[p].cluster > 1 ? std::min(j, p + placed[p].cluster) : p + 1;
+            const size_t q = placed[p].piece > 1 ? std::min(j, p + placed[p].piece) : p + 1;
             std::string run = scaled ? "\n" + pad + "  <text" : "<tspan";
-            const float x0 = placed[p].x, y = -placed[p].baseline;
+            float x0 = placed[p].x;
+            for (size_t c = p + 1; c < q; ++c) x0 = std::min(x0, placed[c].x);
+            const float y = -placed[p].baseline;
             if (scaled) {
                 std::string tr = "translate(";
                 svg::appendNumber(tr, x0);

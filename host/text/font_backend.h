@@ -33,10 +33,12 @@ public:
     virtual std::optional<float> advance(uint32_t codePoint) = 0;
     // The face's glyph for a code point; 0 when it has none.
     virtual uint32_t glyphIndex(uint32_t) { return 0; }
-    // The run shaped left to right with its kerning, no ligatures (each
-    // character keeps a glyph of its own where the font allows); empty when
-    // the backend does not shape.
-    virtual std::vector<ShapedGlyph> shape(const uint32_t*, size_t) { return {}; }
+    // The run shaped with its kerning, no ligatures (each character keeps a
+    // glyph of its own where the font allows), left to right or, for
+    // `rightToLeft`, right to left: the glyphs then come in the order they
+    // are seen, the last character's first. Empty when the backend does not
+    // shape.
+    virtual std::vector<ShapedGlyph> shape(const uint32_t*, size_t, bool /*rightToLeft*/) { return {}; }
 };
 
 struct LoadedFont {

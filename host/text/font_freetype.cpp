@@ -51,14 +51,13 @@ public:
 
     uint32_t glyphIndex(uint32_t codePoint) override { return FT_Get_Char_Index(face_, codePoint); }
 
-    std::vector<ShapedGlyph> shape(const uint32_t* chars, size_t n) override {
+    std::vector<ShapedGlyph> shape(const uint32_t* chars, size_t n, bool rightToLeft) override {
         std::vector<ShapedGlyph> out;
         if (n == 0) return out;
         hb_buffer_reset(buffer_);
         hb_buffer_add_utf32(buffer_, chars, static_cast<int>(n), 0, static_cast<int>(n));
         hb_buffer_guess_segment_properties(buffer_);
-        // Characters are placed one after another in the order they are held.
-        hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
+        hb_buffer_set_direction(buffer_, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
         static const hb_feature_t kNoLigatures[] = {
             {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},

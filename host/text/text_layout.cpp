@@ -120,50 +120,81 @@ private:
 };
 
 // Advances (ems), glyphs and mark offsets of the characters [a, b), all of
-// one face and one line.
-void shapeRun(Face& face, const std::vector<uint32_t>& cps, size_t a, size_t b, std::vector<PlacedChar>& out) {
-    const std::vector<ShapedGlyph> shaped = face.font ? face.font->shape(&cps[a], b - a) : std::vector<ShapedGlyph>();
+// one face, one line and one direction; `visual` gets, for a right-to-left
+// run, each character's offset from the run's left end (ems).
+void shapeRun(Face& face, const std::vector<uint32_t>& cps, size_t a, size_t b, bool rtl, std::vector<PlacedChar>& out,
+              std::vector<float>& visual) {
+    const std::vector<ShapedGlyph> shaped =
+        face.font ? face.font->shape(&cps[a], b - a, rtl) : std::vector<ShapedGlyph>();
     if (shaped.empty()) {
         for (size_t i = a; i < b; ++i) {
             out[i].glyph = face.glyphIndex(cps[i]);
             out[i].width = face.metrics(cps[i]).advance;
         }
+        float pen = 0;  // unshaped right to left: the last character leftmost
+        if (rtl)
+            for (size_t i = b; i-- > a;) visual[i] = pen, pen += out[i].width;
         return;
     }
+    // The characters of each cluster: from its value to the next one above.
+    std::vector<uint32_t> starts;
+    for (const ShapedGlyph& g : shaped) starts.push_back(g.cluster);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const auto clusterEnd = [&](uint32_t c0) {
+        auto it = std::upper_bound(starts.begin(), starts.end(), c0);
+        return it == starts.end() ? static_cast<uint32_t>(b - a) : *it;
+    };
     // A glyph of one character takes its shaped place; the glyphs of a
     // cluster of several go to its first character.
+    float seen = 0;  // the pen in the order the glyphs are seen
     for (size_t g = 0; g < shaped.size();) {
         const uint32_t c0 = shaped[g].cluster;
         size_t g1 = g;
         float sum = 0;
         while (g1 < shaped.size() && shaped[g1].cluster == c0) sum += shaped[g1++].advance;
-        const uint32_t c1 = g1 < shaped.size() ? shaped[g1].cluster : static_cast<uint32_t>(b - a);
-        if (g1 - g == 1 && c1 == c0 + 1) {
-            PlacedChar& c = out[a + c0];
-            c.glyph = shaped[g].glyph;
-            c.width = shaped[g].advance;
-            c.dx = shaped[g].dx;
-            c.dy = shaped[g].dy;
-        } else {
-            PlacedChar& first = out[a + c0];
-            first.glyph = shaped[g].glyph;
-            first.dx = shaped[g].dx;
-            first.dy = shaped[g].dy;
-            first.width = sum;
+        const uint32_t c1 = std::min(clusterEnd(c0), static_cast<uint32_t>(b - a));
+        PlacedChar& first = out[a + c0];
+        if (rtl) visual[a + c0] = seen;
+        seen += sum;
+        first.glyph = shaped[g].glyph;
+        first.dx = shaped[g].dx;
+        first.dy = shaped[g].dy;
+        first.width = sum;
+        if (g1 - g > 1 || c1 > c0 + 1) {
             first.cluster = c1 - c0;
+            first.piece = c1 - c0;
             float pen = shaped[g].advance;
             for (size_t k = g + 1; k < g1; ++k) {
                 first.more.push_back({shaped[k].glyph, pen + shaped[k].dx, shaped[k].dy});
                 pen += shaped[k].advance;
             }
-            for (uint32_t c = c0 + 1; c < c1 && a + c < b; ++c) {
+            for (uint32_t c = c0 + 1; c < c1; ++c) {
                 out[a + c].glyph = 0;
                 out[a + c].width = 0;
                 out[a + c].cluster = 0;
+                out[a + c].piece = 0;
+                if (rtl) visual[a + c] = visual[a + c0];
             }
         }
         g = g1;
     }
+}
+
+// Which way a character reads: right to left for the scripts written so
+// (Hebrew, Arabic and their kin), none of its own for white space,
+// punctuation, symbols and marks (they take their neighbours'), else left
+// to right.
+enum class Way : uint8_t { Ltr, Rtl, Neutral };
+Way wayOf(uint32_t cp) {
+    if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) ||
+        (cp >= 0x10800 && cp <= 0x10FFF) || (cp >= 0x1E800 && cp <= 0x1EFFF))
+        return Way::Rtl;
+    if (cp < 0x80) return (cp | 0x20) >= 'a' && (cp | 0x20) <= 'z' ? Way::Ltr : cp >= '0' && cp <= '9' ? Way::Ltr : Way::Neutral;
+    if ((cp >= 0x80 && cp <= 0xBF) || (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x2000 && cp <= 0x2BFF) ||
+        (cp >= 0x3000 && cp <= 0x303F) || cp == 0xD7 || cp == 0xF7)
+        return Way::Neutral;
+    return Way::Ltr;
 }
 
 }  // namespace
@@ -196,7 +227,23 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
         out[i].codePoint = cps[i];
         out[i].face = fonts.faceFor(text.charStyleAt(i).font, cps[i]);
     }
-    // Runs of one face within a line, shaped in ems.
+    // Right to left: characters of such scripts, and what has no way of its
+    // own between two of them on a line.
+    for (size_t i = 0; i < n;) {
+        const Way w = out[i].breaks() ? Way::Ltr : wayOf(cps[i]);
+        if (w != Way::Neutral) {
+            out[i].rightToLeft = w == Way::Rtl;
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < n && !out[j].breaks() && wayOf(cps[j]) == Way::Neutral) ++j;
+        const bool between = i > 0 && out[i - 1].rightToLeft && j < n && !out[j].breaks() && wayOf(cps[j]) == Way::Rtl;
+        for (size_t k = i; k < j; ++k) out[k].rightToLeft = between;
+        i = j;
+    }
+    // Runs of one face and one way within a line, shaped in ems.
+    std::vector<float> visual(n, 0.0f);
     for (size_t a = 0; a < n;) {
         if (out[a].breaks()) {
             ++a;
@@ -208,11 +255,17 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
         const auto sameFont = [&](size_t i) {
             const CharStyle& cs = text.charStyleAt(i);
             return cs.size == first.size && cs.horizontalScale == first.horizontalScale &&
-                   cs.verticalScale == first.verticalScale;
+                   cs.verticalScale == first.verticalScale && !cs.placed;
         };
         size_t b = a + 1;
-        while (b < n && out[b].face == out[a].face && !out[b].breaks() && sameFont(b)) ++b;
-        shapeRun(fonts.face(out[a].face), cps, a, b, out);
+        while (b < n && out[b].face == out[a].face && !out[b].breaks() && sameFont(b) &&
+               out[b].rightToLeft == out[a].rightToLeft)
+            ++b;
+        shapeRun(fonts.face(out[a].face), cps, a, b, out[a].rightToLeft, out, visual);
+        if (out[a].rightToLeft) {
+            out[a].piece = static_cast<uint32_t>(b - a);
+            for (size_t i = a + 1; i < b; ++i) out[i].piece = 0;
+        }
         a = b;
     }
     // Lines: pens from 0 (or a character's own place), then each chunk moved by
@@ -246,28 +299,21 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             const float shift = anchor * (extent - out[chunk].x);
             for (size_t i = chunk; i < to; ++i) out[i].x -= shift;
         };
-        for (size_t i = start; i < std::min(end + 1, n); ++i) {
+        // One character at pen x: its metrics scaled by its style.
+        const auto place = [&](size_t i, float x) {
             PlacedChar& c = out[i];
             const CharStyle& cs = text.charStyleAt(i);
-            if (cs.placed & (kPlacedX | kPlacedY)) {
-                anchorChunk(i);
-                chunk = i;
-                if (cs.placed & kPlacedX) pen = cs.placeX;
-                if (cs.placed & kPlacedY) y = cs.placeY;
-                extent = pen;
-            }
             const float hs = cs.horizontalScale / 100.0f;
             const float vs = cs.verticalScale / 100.0f;
             const FontExtent e = fonts.face(c.face).extent;
             c.line = line;
-            c.x = pen;
+            c.x = x;
             c.y = y;
             if (c.breaks() || c.cluster == 0) {
                 c.width = c.advance = 0;  // a cluster's tracking follows it once
             } else {
                 c.width *= cs.size * hs;
                 c.advance = c.width + cs.tracking / 1000.0f * cs.size;
-                extent = pen + c.width;
             }
             c.dx *= cs.size * hs;
             c.dy *= cs.size * vs;
@@ -278,7 +324,40 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
             c.baseline = y + cs.baselineShift;
             c.top = c.baseline + e.ascent * cs.size * vs;
             c.bottom = c.baseline - e.descent * cs.size * vs;
-            pen += c.advance;
+        };
+        const size_t stop = std::min(end + 1, n);
+        for (size_t i = start; i < stop; ++i) {
+            const CharStyle& cs = text.charStyleAt(i);
+            if (cs.placed & (kPlacedX | kPlacedY)) {
+                anchorChunk(i);
+                chunk = i;
+                if (cs.placed & kPlacedX) pen = cs.placeX;
+                if (cs.placed & kPlacedY) y = cs.placeY;
+                extent = pen;
+            }
+            if (out[i].rightToLeft && out[i].piece > 1) {
+                // A right-to-left run: its characters from its left end, in
+                // the order they are seen, each with its tracking after it.
+                const size_t to = std::min(stop, i + out[i].piece);
+                std::vector<size_t> seen;
+                for (size_t k = i; k < to; ++k) seen.push_back(k);
+                std::stable_sort(seen.begin(), seen.end(), [&](size_t l, size_t r) { return visual[l] < visual[r]; });
+                for (size_t k : seen) {
+                    place(k, pen);
+                    if (out[k].cluster != 0) extent = pen + out[k].width;
+                    pen += out[k].advance;
+                }
+                // The rest of a cluster stands at its first's place.
+                for (size_t k = i + 1, first = i; k < to; ++k) {
+                    if (out[k].cluster != 0) first = k;
+                    else out[k].x = out[first].x;
+                }
+                i = to - 1;
+                continue;
+            }
+            place(i, pen);
+            if (!out[i].breaks() && out[i].cluster != 0) extent = pen + out[i].width;
+            pen += out[i].advance;
         }
         anchorChunk(std::min(end + 1, n));
         if (end >= n) break;

@@ -72,11 +72,18 @@ struct PlacedChar {
     float top = 0;      // baseline + ascent, vertical scale applied
     float bottom = 0;   // baseline - descent
     uint32_t cluster = 1;  // characters shaped with this one (it first); 0 inside a cluster
+    // Characters a renderer must be given together to draw them as laid out
+    // (a cluster, or a run of right-to-left script), this one first; 0
+    // inside such a piece. Its place is the leftmost of its characters'.
+    uint32_t piece = 1;
+    bool rightToLeft = false;  // of a run of right-to-left script
     std::vector<ClusterGlyph> more;  // the cluster's other glyphs
     bool breaks() const { return codePoint == '\n'; }
 };
 // The text from x = 0: each line's characters after one another, runs of one
-// face shaped together (kerning across style changes too). Tracking
+// face shaped together (kerning across style changes too); a run of
+// right-to-left script (Hebrew, Arabic) reads from its right end, in a line
+// that reads left to right. Tracking
 // (thousandths of an em) follows each character; sizes in points, scales in
 // percent. A line break ends a line; the next line's baseline lies below by
 // the largest leading on it (1.2 times the size where leading is automatic).

@@ -93,6 +93,10 @@ void scaleAndTrack(TextStorage& t, float hs, float tracking) {
 const Fixture kFixtures[] = {
     {"accented", "<text id='t' x='10' y='40' font-size='24'>Café–Ωx àçîõü</text>", nullptr},
     {"nonLatin", "<text id='t' x='10' y='40' font-size='24'>Ελληνικά Кирилл ქართ</text>", nullptr},
+    // Words of right-to-left script read from the right, each word in a
+    // colour of its own.
+    {"rightToLeft", "<text id='t' x='10' y='40' font-size='24'>abc \u05E9\u05DC\u05DD \u05E2\u05DC\u05DD def</text>",
+     nullptr, 4},
     {"kerning", "<text id='t' x='10' y='40' font-size='30'>AVATAR WAVY Te</text>", nullptr},
     {"twoLines", "<text id='t' x='10' y='30' font-size='18'><tspan x='10' y='30'>First line</tspan>"
                  "<tspan x='10' y='56'>and a second</tspan></text>", nullptr},
