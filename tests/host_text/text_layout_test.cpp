@@ -159,6 +159,23 @@ TEST_F(TextLayoutTest, KerningPairsAndFallbackFaces) {
     EXPECT_GT(cluster[0].advance, 0.0f);
     EXPECT_FLOAT_EQ(cluster[2].x, cluster[0].advance);
 }
+
+// A word of right-to-left script reads from its right end; the space between
+// two such words goes with them, the Latin around them reads on.
+TEST_F(TextLayoutTest, RightToLeftWordsReadFromTheRight) {
+    const TextStorage t = text("ab \xD7\xA9\xD7\x9C \xD7\x9D\xD7\xA2 cd");  // ab SHIN LAMED space FINAL-MEM AYIN cd
+    const auto placed = layoutText(t);
+    ASSERT_EQ(placed.size(), 11u);
+    for (size_t i : {3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(placed[i].rightToLeft) << i;
+    for (size_t i : {0u, 2u, 8u, 9u, 10u}) EXPECT_FALSE(placed[i].rightToLeft) << i;
+    EXPECT_EQ(placed[3].piece, 5u);
+    // From the left: ayin, final mem, space, lamed, shin.
+    EXPECT_NEAR(placed[7].x, placed[2].x + placed[2].advance, 1e-4);
+    EXPECT_NEAR(placed[6].x, placed[7].x + placed[7].advance, 1e-4);
+    EXPECT_NEAR(placed[5].x, placed[6].x + placed[6].advance, 1e-4);
+    EXPECT_NEAR(placed[3].x, placed[4].x + placed[4].advance, 1e-4);
+    EXPECT_NEAR(placed[8].x, placed[3].x + placed[3].advance, 1e-4);
+}
 #endif
 
 }  // namespace
