@@ -221,7 +221,9 @@ FilterParams describeParams(const std::string& plugins, const std::string& filte
     a.sample(0);
     b.sample(1);
     const Opened onA = probe(a, a.filter(filter), table), onB = probe(b, b.filter(filter), table);
-    FilterParams out{f.moduleName, f.title, {}};
+    FilterParams out{f.moduleName, f.title, f.category, "", {}};
+    for (const Host::ModuleInfo& m : s.host.modules())
+        if (m.plugin == f.plugin) out.modulePath = m.path;
     for (const Param& p : table.all()) {
         ParamInfo info{p, labelShown(s.host.resources(f.plugin), values, p), "", std::nullopt, false};
         auto [parent, opener] = table.opener(p.dialog);

@@ -22,7 +22,8 @@ struct ParamInfo {
 };
 
 struct FilterParams {
-    std::string moduleName, title;
+    std::string moduleName, title, category;
+    std::string modulePath;  // the module file as loaded
     std::vector<ParamInfo> params;  // in dialog order, then table order
 };
 

@@ -110,7 +110,8 @@ void select(Document& doc, const std::string& spec) {
     }
 }
 
-void reportDialogs(Host& host, size_t from) {
+std::vector<std::string> errorDialogTexts(Host& host, size_t from) {
+    std::vector<std::string> out;
     auto shown = host.shownDialogs();
     for (size_t i = from; i < shown.size(); ++i) {
         const ShownDialog& d = shown[i];
@@ -118,8 +119,13 @@ void reportDialogs(Host& host, size_t from) {
         std::string text;
         for (const auto& [id, t] : d.itemTexts)
             if (!t.empty() && id != 1) text += (text.empty() ? "" : " ") + t;
-        std::cerr << "ambrel: error dialog: " << text << "\n";
+        out.push_back(text);
     }
+    return out;
+}
+
+void reportDialogs(Host& host, size_t from) {
+    for (const std::string& text : errorDialogTexts(host, from)) std::cerr << "ambrel: error dialog: " << text << "\n";
 }
 
 }  // namespace amb::ambrel

@@ -48,6 +48,9 @@ host::svg::SvgSourcePtr readDocument(const std::string& path, host::Document& do
 // deselecting everything; throws CliError on an id or layer not found.
 void select(host::Document& doc, const std::string& spec);
 
+// The text of each Error dialog shown since the `from`-th dialog.
+std::vector<std::string> errorDialogTexts(host::Host& host, size_t from);
+
 // Each Error dialog shown since the `from`-th dialog, as "ambrel: error dialog: TEXT" on stderr.
 void reportDialogs(host::Host& host, size_t from);
 
