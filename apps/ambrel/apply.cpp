@@ -108,6 +108,7 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
                 << "\n";
     };
     CliDriver driver(actions, table, o.cancel, o.strict, log);
+    driver.setSkipHidden(o.skipHidden);
     s.host.setDriver(&driver);
     size_t shownBefore = s.host.shownDialogs().size();
     Progress::stage(f.title);

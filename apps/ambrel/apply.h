@@ -22,6 +22,7 @@ struct ApplyOptions {
     std::string filter, in, out, png, select = "all", preset, savePreset;
     int width = 800;
     bool cancel = false, inPlace = false, hasSeed = false, strict = false;
+    bool skipHidden = false;  // see CliDriver::setSkipHidden
     uint32_t seed = 0;
     int repeat = 0;
     std::vector<ActionSpec> actions;  // --set / --press, in the order given

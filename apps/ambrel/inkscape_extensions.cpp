@@ -2,6 +2,7 @@
 // from the parameters model of its dialogs (params.h), and the runner script
 // they name, which hands Inkscape's arguments to `ambrel inkscape-run`
 // (inkscape_run.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +112,12 @@ public:
             out_ += std::string(" type=\"bool\">") + (m.value ? "true" : "false") + "</param>\n";
         } else {
             // A choice is stored by its entry id: texts repeat and carry blanks.
+            // Inkscape's default is the first option, so the dialog's comes first.
             out_ += " type=\"optiongroup\" appearance=\"combo\">\n";
-            for (const ListEntryModel& e : m.entries)
+            std::vector<ListEntryModel> entries = m.entries;
+            if (m.activeEntry > 0 && m.activeEntry < static_cast<int32_t>(entries.size()))
+                std::rotate(entries.begin(), entries.begin() + m.activeEntry, entries.begin() + m.activeEntry + 1);
+            for (const ListEntryModel& e : entries)
                 out_ += indent + "  <option translatable=\"no\" value=\"" + std::to_string(e.id) + "\">" + xmlEscaped(entryText(e.text)) +
                         "</option>\n";
             out_ += indent + "</param>\n";

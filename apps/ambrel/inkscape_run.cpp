@@ -65,11 +65,17 @@ ApplyOptions readArguments(const std::vector<std::string>& args) {
     }
     if (o.in.empty()) throw CliError{"inkscape-run: no document given", kExitUsage};
     if (o.filter.empty()) throw CliError{"inkscape-run: no --" + std::string(inkscape::kFilter) + "=FILTER", kExitUsage};
+    // The dialog's Preview off first: no preview run per value, so the result
+    // hangs on the values and the seed alone, not on how many were passed.
+    o.actions.push_back({false, "preview=off"});
     for (const auto& [name, value] : values) {
         bool kept = false;
         for (const std::string& d : fromDrawing) kept = kept || d == name;
         if (!kept) o.actions.push_back({false, name + "=" + value});
     }
+    // Inkscape passes every value of the panel, some for items the values
+    // before them hide (Inverso's fourth level for an RGB channel).
+    o.skipHidden = true;
     // No ids: the whole drawing, as --select all.
     o.select = ids.empty() ? "all" : ids;
     return o;

@@ -233,6 +233,7 @@ void CliDriver::perform(DialogModel& dialog, const CliAction& a) {
     try {
         if (act.type == ScriptDriver::Action::Type::SetValue) {
             if (ItemModel* item = dialog.item(act.item)) {
+                if (skipHidden_ && !item->visible) return;
                 if (item->kind == ItemKind::EditField || item->kind == ItemKind::Slider) {
                     char* end = nullptr;
                     const std::string t = trimmed(act.value);

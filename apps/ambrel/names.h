@@ -67,6 +67,10 @@ public:
 
     void run(host::DialogModel& dialog) override;
 
+    // On, a value for an item its dialog hides is dropped, as a panel that
+    // passes every value would have it; off, it is an error.
+    void setSkipHidden(bool on) { skipHidden_ = on; }
+
     const std::string& error() const { return error_; }
     int errorCode() const { return errorCode_; }
     // Each dialog right after its init, in order of opening.
@@ -82,7 +86,7 @@ private:
     std::vector<CliAction> actions_;
     const ParamTable& table_;
     size_t next_ = 0;
-    bool cancelAtEnd_, strict_;
+    bool cancelAtEnd_, strict_, skipHidden_ = false;
     std::ostream& warnings_;
     std::string error_;
     int errorCode_ = 0;
