@@ -314,6 +314,18 @@ class Loaded(unittest.TestCase):
                 for k, v in args.items():
                     if k.startswith('ambrel-drawing.'):
                         self.assertEqual(v, 'true', k)
+        # What Inkscape passes at the defaults, to the real runner: every filter's panel runs.
+        real = os.path.join(self.profile.dir, 'real')
+        self.assertEqual(ambrel('inkscape-extensions', real).returncode, 0)
+        doc = os.path.join(self.profile.dir, 'text.svg')
+        with open(doc, 'w') as f:
+            f.write(read(FIXTURE).replace('</g>', '<text id="t" x="20" y="150" font-size="20">Ambrel</text></g>'))
+        for name in FILTERS:
+            with self.subTest(name=name, run='defaults'):
+                args = ['--%s=%s' % kv for kv in got[name].items()]
+                r = run(['sh', os.path.join(real, 'ambrel-inkscape.sh')] + args + [doc])
+                self.assertEqual((r.returncode, r.stderr), (0, ''))
+                self.assertTrue(r.stdout.startswith('<svg'))
 
     def test_ranges_as_inkscape_clamps_to_them(self):
         numbers = {n: [p for p in self.model[n] if p['kind'] in ('number', 'whole number')] for n in FILTERS}
