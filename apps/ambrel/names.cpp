@@ -187,6 +187,15 @@ void CliDriver::run(DialogModel& dialog) {
     opened_.emplace_back(dialog.resourceId(), dialog.items());
     descriptions_.push_back(describe(dialog));
     const int32_t here = dialog.resourceId();
+    // A dialog no names table lists (an Error dialog, the About box) is none
+    // the actions are for: it is confirmed, and they wait for theirs.
+    const auto& tables = table_.tables();
+    if (!tables.empty() && std::none_of(tables.begin(), tables.end(), [&](const auto& t) { return t.dialog == here; })) {
+        const ItemModel* ok = dialog.item(1);
+        if (ok && ok->visible && isButton(ok->kind)) dialog.press(1);
+        if (dialog.isOpen()) dialog.close(1);
+        return;
+    }
     while (dialog.isOpen()) {
         if (!error_.empty()) {
             dialog.close(2);

@@ -271,7 +271,8 @@ TEST(AmbrelCli, HelpListsEveryCommandInItsPlace) {
     const std::string help = lastStdout();
     size_t at = help.find("Subcommands:\n");
     ASSERT_NE(at, std::string::npos) << help;
-    for (const char* command : {"list", "about", "dialog", "params", "inspect", "apply", "render", "demo"}) {
+    for (const char* command : {"list", "about", "dialog", "params", "inspect", "apply", "render", "demo",
+                                "inkscape-extensions", "inkscape-run"}) {
         size_t found = help.find("\n  " + std::string(command) + " ", at);
         EXPECT_NE(found, std::string::npos) << command << " after " << at << " in\n" << help;
         if (found != std::string::npos) at = found + 1;
@@ -527,6 +528,8 @@ TEST(AmbrelCli, FailedRunsWriteNothing) {
         {"apply kinkwell " + in + " -o " + svg + " --width 0", "ambrel: --width", 64},
         {"apply kinkwell " + in + " -o - --png -", "only one of -o and --png", 64},
         {"apply swellix " + in + " -o " + svg + " --select none --png " + png, "failed with code", 2},
+        // The values wait for a dialog that never opens: the refusal is what is told.
+        {"apply swellix " + in + " -o " + svg + " --select none --set bloat-factor=60", "failed with code", 2},
     };
     const std::string before = readText(in);
     for (const Case& c : cases) {

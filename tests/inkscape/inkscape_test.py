@@ -189,17 +189,18 @@ class Runner(unittest.TestCase):
 
     def test_failure_is_one_line_and_no_document(self):
         cases = [
-            (['--ambrel-filter=amb_kinkwell', '--id=nothing-here'], 'nothing-here'),
+            (['--ambrel-filter=amb_kinkwell', '--id=nothing-here'], 'nothing-here', 1),
             # Glyphscatter takes type only: its Error dialog's text, with the filter's title.
-            (['--ambrel-filter=amb_glyphscatter', '--id=a'], 'Glyphscatter: '),
-            (['--ambrel-filter=amb_kinkwell', '--out-v=many'], 'many'),
-            (['--ambrel-filter=amb_kinkwell', '--no-such-item=1'], 'no-such-item'),
-            (['--ambrel-filter=amb_kinkwell', '--ambrel-unknown=1'], 'ambrel-unknown'),
+            (['--ambrel-filter=amb_glyphscatter', '--id=a', '--size-value=3'],
+             'Glyphscatter: The selection is not valid for this filter.', 2),
+            (['--ambrel-filter=amb_kinkwell', '--out-v=many'], 'many', 64),
+            (['--ambrel-filter=amb_kinkwell', '--no-such-item=1'], 'no-such-item', 64),
+            (['--ambrel-filter=amb_kinkwell', '--ambrel-unknown=1'], 'ambrel-unknown', 64),
         ]
-        for args, said in cases:
+        for args, said, code in cases:
             with self.subTest(args=args):
                 r = self.runner(*args, self.doc)
-                self.assertNotEqual(r.returncode, 0)
+                self.assertEqual(r.returncode, code, r.stderr)
                 self.assertEqual(r.stdout, '')
                 lines = r.stderr.strip().splitlines()
                 self.assertEqual(len(lines), 1, r.stderr)
