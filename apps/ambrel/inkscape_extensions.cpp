@@ -151,13 +151,13 @@ private:
 };
 
 std::string inx(const FilterParams& f, const std::string& ambrel, const std::string& plugins) {
-    std::string short_name = f.moduleName.rfind("amb_", 0) == 0 ? f.moduleName.substr(4) : f.moduleName;
+    std::string shortName = f.moduleName.rfind("amb_", 0) == 0 ? f.moduleName.substr(4) : f.moduleName;
     std::string o = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     o += "<!-- Written by ambrel inkscape-extensions: runs " + xmlEscaped(ambrel) + " with the modules of " +
          xmlEscaped(plugins) + ". -->\n";
     o += "<inkscape-extension xmlns=\"http://www.inkscape.org/namespace/inkscape/extension\">\n";
     o += "  <name>" + xmlEscaped(withoutDots(f.title)) + "</name>\n";
-    o += "  <id>org.ambrel." + xmlEscaped(short_name) + "</id>\n";
+    o += "  <id>org.ambrel." + xmlEscaped(shortName) + "</id>\n";
     o += "  <dependency type=\"executable\" location=\"absolute\">" + xmlEscaped(ambrel) + "</dependency>\n";
     if (!f.modulePath.empty())
         o += "  <dependency type=\"file\" location=\"absolute\">" + xmlEscaped(f.modulePath) + "</dependency>\n";

@@ -206,6 +206,17 @@ class Runner(unittest.TestCase):
                 self.assertEqual(len(lines), 1, r.stderr)
                 self.assertIn(said, lines[0])
 
+    def test_a_plugin_folder_with_quotes_and_dollars_in_its_path(self):
+        odd = os.path.join(self.dir, "it's $(x) `y`", 'plugins')
+        os.makedirs(odd)
+        shutil.copy(os.path.join(opts.plugins, 'amb_kinkwell.so'), odd)
+        ext = os.path.join(self.dir, 'odd-extensions')
+        r = run([opts.ambrel, '--plugins', odd, 'inkscape-extensions', ext])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        r = run(['sh', os.path.join(ext, 'ambrel-inkscape.sh'), '--ambrel-filter=amb_kinkwell', self.doc])
+        self.assertEqual((r.returncode, r.stderr), (0, ''))
+        self.assertTrue(r.stdout.startswith('<svg'))
+
     def test_ids_select_and_no_id_selects_all(self):
         for ids, select in [([], 'all'), (['--id=a'], '#a'), (['--id=a', '--id=b'], '#a,#b')]:
             with self.subTest(ids=ids):
@@ -238,12 +249,21 @@ class Schema(unittest.TestCase):
                          os.path.join(self.profile.extensions, 'amb_%s.inx' % name)])
                 self.assertEqual(r.returncode, 0, r.stderr)
 
+    def test_the_runner_names_the_program_and_modules_that_wrote_it(self):
+        text = read(os.path.join(self.profile.extensions, 'ambrel-inkscape.sh'))
+        self.assertIn("exec '%s' --quiet --plugins '%s' inkscape-run \"$@\"\n"
+                      % (os.path.realpath(opts.ambrel), os.path.realpath(opts.plugins)), text)
+
     def test_every_parameter_with_its_kind_label_range_and_entries(self):
         kinds = {'number': 'float', 'whole number': 'int', 'choice': 'optiongroup', 'check box': 'bool'}
         for name in FILTERS:
             with self.subTest(name=name):
                 root = ET.parse(os.path.join(self.profile.extensions, 'amb_%s.inx' % name)).getroot()
                 self.assertEqual(root.find(NS + 'id').text, 'org.ambrel.' + name)
+                # The program and modules that wrote it, by absolute path.
+                deps = {d.get('type'): d.text for d in root.iter(NS + 'dependency')}
+                self.assertEqual(deps['executable'], os.path.realpath(opts.ambrel))
+                self.assertEqual(deps['file'], os.path.join(os.path.realpath(opts.plugins), 'amb_%s.so' % name))
                 menu = root.find(NS + 'effect/' + NS + 'effects-menu/' + NS + 'submenu')
                 self.assertEqual(menu.get('name'), 'Ambrel Pack 2')
                 inx = {p.get('name'): p for p in root.iter(NS + 'param')}
