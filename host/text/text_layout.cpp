@@ -335,13 +335,26 @@ std::vector<PlacedChar> layoutText(const TextStorage& text) {
                 if (cs.placed & kPlacedY) y = cs.placeY;
                 extent = pen;
             }
-            if (out[i].rightToLeft && out[i].piece > 1) {
-                // A right-to-left run: its characters from its left end, in
-                // the order they are seen, each with its tracking after it.
-                const size_t to = std::min(stop, i + out[i].piece);
+            if (out[i].rightToLeft) {
+                // A right-to-left run, up to the line's end or a character with
+                // a place of its own: its characters from its left end, in the
+                // order they are seen, each with its tracking after it. It may
+                // be shaped in several pieces (faces, sizes): the last piece
+                // leftmost.
+                size_t to = i + 1;
+                while (to < stop && out[to].rightToLeft && !out[to].breaks() &&
+                       !(text.charStyleAt(to).placed & (kPlacedX | kPlacedY)))
+                    ++to;
+                std::vector<size_t> pieces;  // where each shaped piece starts
+                for (size_t k = i; k < to; k += std::max<size_t>(out[k].piece, 1)) pieces.push_back(k);
                 std::vector<size_t> seen;
-                for (size_t k = i; k < to; ++k) seen.push_back(k);
-                std::stable_sort(seen.begin(), seen.end(), [&](size_t l, size_t r) { return visual[l] < visual[r]; });
+                for (size_t p = pieces.size(); p-- > 0;) {
+                    const size_t from = seen.size();
+                    const size_t pieceEnd = p + 1 < pieces.size() ? pieces[p + 1] : to;
+                    for (size_t k = pieces[p]; k < pieceEnd; ++k) seen.push_back(k);
+                    std::stable_sort(seen.begin() + static_cast<ptrdiff_t>(from), seen.end(),
+                                     [&](size_t l, size_t r) { return visual[l] < visual[r]; });
+                }
                 for (size_t k : seen) {
                     place(k, pen);
                     if (out[k].cluster != 0) extent = pen + out[k].width;

@@ -176,6 +176,25 @@ TEST_F(TextLayoutTest, RightToLeftWordsReadFromTheRight) {
     EXPECT_NEAR(placed[3].x, placed[4].x + placed[4].advance, 1e-4);
     EXPECT_NEAR(placed[8].x, placed[3].x + placed[3].advance, 1e-4);
 }
+
+// A right-to-left run shaped in pieces (each character a size of its own, as
+// Glyphscatter leaves it): the last piece leftmost, the words in their order
+// from the right.
+TEST_F(TextLayoutTest, RightToLeftRunOfManyPiecesReadsFromTheRight) {
+    TextStorage t = text("ab \xD7\xA9\xD7\x9C \xD7\x9D\xD7\xA2 cd");
+    for (size_t i = 0; i < t.size(); ++i) {
+        CharStyle cs = t.charStyleAt(i);
+        cs.size = 10.0f + static_cast<float>(i);
+        t.setCharStyle(i, 1, cs);
+    }
+    const auto placed = layoutText(t);
+    ASSERT_EQ(placed.size(), 11u);
+    // From the left: ayin, final mem, space, lamed, shin, then " cd".
+    const size_t fromLeft[] = {2, 7, 6, 5, 4, 3, 8};
+    for (size_t k = 1; k < std::size(fromLeft); ++k)
+        EXPECT_NEAR(placed[fromLeft[k]].x, placed[fromLeft[k - 1]].x + placed[fromLeft[k - 1]].advance, 1e-3)
+            << fromLeft[k];
+}
 #endif
 
 }  // namespace
