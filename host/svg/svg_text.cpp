@@ -466,7 +466,7 @@ struct Walk {
         }
         if (find(&Places::ys, y)) {
             own.placed |= kPlacedY;
-            own.placeY = static_cast<float>(-(y - y0) * k);
+            own.placeY = static_cast<float>((y0 - y) * k);  // y down to y up, never -0
         }
         if (!std::isfinite(own.placeX) || !std::isfinite(own.placeY)) inRange = false;
         chars.push_back(ch);
