@@ -15,7 +15,7 @@ run() {
 }
 native() {
   # Inkscape: the extensions' tests run it (they are skipped without it).
-  bash scripts/deps.sh inkscape && bash scripts/build.sh && ctest --test-dir "${AMB_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+  bash scripts/deps.sh inkscape xvfb python3 && bash scripts/build.sh && ctest --test-dir "${AMB_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 }
 run native
 run bash scripts/package-windows.sh  # the Wine tests, then the archive of what they passed
