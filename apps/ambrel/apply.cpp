@@ -135,10 +135,9 @@ int apply(Session& s, const ApplyOptions& o, std::ostream& log) {
     Outputs outputs;
     try {
         Progress::stage("writing " + outPath);
-        const std::string text = svg::writeSvg(s.doc(), s.source.get());
+        outputs.stageSvg(outPath, s.doc(), s.source.get());
         if (!o.png.empty()) Progress::stage("rendering " + o.png);
         if (!o.png.empty()) outputs.stage(o.png, render::renderPng(s.doc(), s.source.get(), o.width, o.png));
-        outputs.stage(outPath, text);
         if (!o.savePreset.empty()) outputs.stage(o.savePreset, presetText);
     } catch (const CliError&) {
         throw;

@@ -46,7 +46,7 @@ int repeatOn(Session& s, const ApplyOptions& o, const std::string& in, const std
         }
         Outputs outputs;
         try {
-            outputs.stage(out, svg::writeSvg(s.doc(), s.source.get()));
+            outputs.stageSvg(out, s.doc(), s.source.get());
         } catch (const CliError&) {
             throw;
         } catch (const std::exception& e) {

@@ -71,8 +71,18 @@ Outputs::~Outputs() {
 }
 
 void Outputs::stage(const std::string& path, std::string_view data) {
+    stage(
+        path,
+        [&](int fd) {
+            if (!writeAll(fd, data)) throw CliError{path + ": cannot write the file (" + std::strerror(errno) + ")"};
+        },
+        [&] { return std::string(data); });
+}
+
+void Outputs::stage(const std::string& path, const std::function<void(int fd)>& write,
+                    const std::function<std::string()>& whole) {
     if (path == "-") {
-        staged_.push_back({path, "", std::string(data)});
+        staged_.push_back({path, "", whole()});
         return;
     }
     const fs::path target = writeTarget(path);
@@ -97,13 +107,25 @@ void Outputs::stage(const std::string& path, std::string_view data) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = writeAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    try {
+        write(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
     if (!ok) throw CliError{path + ": cannot write the file (" + std::strerror(err) + ")"};
+}
+
+void Outputs::stageSvg(const std::string& path, const host::Document& doc, const host::svg::SvgSource* source) {
+    stage(
+        path, [&](int fd) { host::svg::writeSvgTo(doc, source, fd, path); },
+        [&] { return host::svg::writeSvg(doc, source); });
 }
 
 void Outputs::commit() {

@@ -2,9 +2,12 @@
 // that replace a file only once every output of a run is ready.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/svg/svg_io.h"
 
 namespace amb::ambrel {
 
@@ -29,7 +32,15 @@ public:
 
     // Throws CliError (input) when the temporary file cannot be written.
     void stage(const std::string& path, std::string_view data);
+    // The file's bytes written by `write` into the temporary file (open for
+    // reading and writing, at its start) as they are made; what it throws
+    // goes through. For "-", `whole` gives them instead.
+    void stage(const std::string& path, const std::function<void(int fd)>& write,
+               const std::function<std::string()>& whole);
     void commit();
+
+    // The document written as SVG, streamed into its temporary file.
+    void stageSvg(const std::string& path, const host::Document& doc, const host::svg::SvgSource* source);
 
 private:
     struct Staged {

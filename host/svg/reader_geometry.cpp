@@ -441,6 +441,7 @@ void ReadAhead::plan(const GeometryKey& k, const ElementAttrs& at, const Affine&
 // listed before the walk.
 void ReadAhead::start() {
     threads_ = threadsFor(threads_);
+    window_ = 4 * size_t{threads_};
     maxRuns_ = src_.text.size() / (3 * kRun) + 2;  // an element takes three bytes at least ("<a>")
     runs_ = std::make_unique<std::unique_ptr<Run>[]>(maxRuns_);
     geometryAhead_ = threads_ > 1 && src_.text.size() >= kThreadedSize;
@@ -471,14 +472,14 @@ void ReadAhead::start() {
     try {
         for (unsigned t = 1; t < threads_; ++t)
             helpers_.emplace_back([this] {
-                while (aheadRun()) {}
+                while (aheadRun(true)) {}
             });
     } catch (const std::system_error&) {
     }
 }
 
 // Takes the next run nobody has taken, once it is listed; false when none is left.
-bool ReadAhead::aheadRun() {
+bool ReadAhead::aheadRun(bool bounded) {
     const size_t r = nextRun_.fetch_add(1, std::memory_order_relaxed);
     for (;;) {
         const bool done = listingDone_.load(std::memory_order_acquire);
@@ -486,6 +487,10 @@ bool ReadAhead::aheadRun() {
         if (done) return false;
         std::this_thread::yield();
     }
+    if (bounded)
+        for (size_t w = walkRun_.load(std::memory_order_acquire); r >= w + window_;
+             w = walkRun_.load(std::memory_order_acquire))
+            walkRun_.wait(w, std::memory_order_acquire);
     Run& run = *runs_[r];
     aheadOf(r, run);
     run.done.store(true, std::memory_order_release);
@@ -496,13 +501,30 @@ void ReadAhead::waitForRun(const Run& run) {
     // Helpers take runs in order: the walk waits for them rather than take
     // a later one itself, unless no helper could be started.
     while (!run.done.load(std::memory_order_acquire))
-        if (!helpers_.empty() || !aheadRun()) std::this_thread::yield();
+        if (!helpers_.empty() || !aheadRun(false)) std::this_thread::yield();
+}
+
+void ReadAhead::passRuns() {
+    walkRun_.store(cursorRun_, std::memory_order_release);
+    walkRun_.notify_all();
+    for (; passed_ < cursorRun_; ++passed_) {
+        std::unique_ptr<Run>& run = runs_[passed_];
+        waitForRun(*run);  // the walk may have had nothing of it
+        if (run->repeated && !repeatedPassed_) repeatedPassed_ = run->repeated;
+        run.reset();
+    }
+}
+
+void ReadAhead::releaseHelpers() {
+    walkRun_.store(SIZE_MAX / 2, std::memory_order_release);
+    walkRun_.notify_all();
 }
 
 // The first repeated attribute in the file is the error to report, before
 // anything the walk found.
 void ReadAhead::finish() {
-    while (aheadRun()) {}  // after the listing, which they wait for
+    releaseHelpers();
+    while (aheadRun(false)) {}  // after the listing, which they wait for
     helpers_.clear();
     if (lister_.joinable()) lister_.join();
     if (listError_) std::rethrow_exception(listError_);
@@ -511,7 +533,8 @@ void ReadAhead::finish() {
     std::unordered_set<std::string_view> seen;
     for (const std::string& id : gradients_)
         if (seen.insert(id).second) gradients.push_back(id);
-    for (size_t r = 0, n = listed_.load(std::memory_order_acquire); r < n; ++r)
+    if (repeatedPassed_) std::rethrow_exception(repeatedPassed_);
+    for (size_t r = passed_, n = listed_.load(std::memory_order_acquire); r < n; ++r)
         if (runs_[r]->repeated) std::rethrow_exception(runs_[r]->repeated);
 }
 

@@ -112,6 +112,7 @@ public:
         : src_(src), doc_(doc), threads_(threads), style_(style), servers_(servers) {
         servers_.listed = &listingDone_;
     }
+    ~ReadAhead() { releaseHelpers(); }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -130,6 +131,7 @@ public:
     // in document order, by the walk only.
     const GeometryKey* find(pugi::xml_node node) {
         if (!geometryAhead_) return nullptr;
+        if (passed_ < cursorRun_) passRuns();
         if (!reserved_ && listingDone_.load(std::memory_order_acquire)) {
             // Room for the elements after the runs walked past.
             reserved_ = true;
@@ -181,7 +183,11 @@ private:
     void listElements();
     void reserveForElements(size_t count);
     void aheadOf(size_t r, Run& run);
-    bool aheadRun();
+    // `bounded`: not more than kWindow runs ahead of the walk.
+    bool aheadRun(bool bounded);
+    // Frees the runs the walk has left behind, and lets the helpers on.
+    void passRuns();
+    void releaseHelpers();
     void waitForRun(const Run& run);
     bool parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const;
     void plan(const GeometryKey& k, const ElementAttrs& at, const Affine& ctm, Cascade& cascade, Run& run,
@@ -204,6 +210,11 @@ private:
     std::atomic<bool> listingDone_{false};       // and there are no more (the paint servers are known)
     alignas(64) std::atomic<size_t> nextRun_{0};
     alignas(64) std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
+    // The run the walk is in: helpers stay within kWindow runs of it, so
+    // that the work done ahead (freed once the walk has passed it) holds a
+    // few MiB, not the file's worth.
+    alignas(64) std::atomic<size_t> walkRun_{0};
+    size_t window_ = 0;
     // The lister's own: the user spaces so far, the gradients, the element
     // count (set when the listing is done).
     alignas(64) std::vector<Affine> aheadCtms_;
@@ -213,6 +224,8 @@ private:
     // The walk's own.
     alignas(64) bool reserved_ = false;     // the tables have room for every element
     size_t cursorRun_ = 0, cursorKey_ = 0;  // the walk's place among the keys
+    size_t passed_ = 0;                     // runs before it are freed
+    std::exception_ptr repeatedPassed_;     // the first repeated attribute of those
     // Last: joined before the members they work on go.
     std::jthread lister_;
     std::vector<std::jthread> helpers_;

@@ -73,6 +73,12 @@ std::vector<KeptText> keptTexts(const SvgSource& source);
 // (coordinates beyond 1e12 pt).
 std::string writeSvg(const Document& doc, const SvgSource* source);
 
+// The same text written to `fd` as it is made (a regular file, open for
+// reading and writing, at its start), holding a few MiB of it at a time
+// rather than the whole file. `name` names the file in errors. Throws
+// SvgError, as writeSvg does or for a failed write.
+void writeSvgTo(const Document& doc, const SvgSource* source, int fd, const std::string& name);
+
 // Writes through a temporary file in the same folder and a rename, so a failed
 // run leaves the old file or none. Throws SvgError.
 void writeFileAtomically(const std::string& path, std::string_view data);

@@ -3,7 +3,7 @@
 // while its art is unchanged (its bytes copied from the file), else from the
 // element read with the changed attributes replaced, else afresh. Takes the
 // document and the SvgSource it was read from (or none: a document made in
-// memory); gives the file's text. Kept (unmodelled) nodes are written where
+// memory); gives the file's text, whole or in pieces as it goes. Kept (unmodelled) nodes are written where
 // they were anchored, and everything outside the root element as it was.
 // Refuses art the reader would refuse (coordinates beyond 1e12 pt) or no
 // number can place. Copies of paint servers and of groups are placed by
@@ -536,6 +536,7 @@ void Writer::tree(Art* first, const Affine& ctm, int depth, uint64_t container, 
     std::vector<Frame> stack;
     stack.push_back({first, ctm, depth, container, nullptr, {}, nullptr, 0});
     while (!stack.empty()) {
+        flushIfLarge();
         Frame& f = stack.back();
         if (!f.next) {
             if (f.scope) {
@@ -718,7 +719,7 @@ std::string Writer::run() {
     ahead_ = GeometryAhead::start(doc_, *src_);
     // Room for the file and half again: a changed file outgrows it rarely, and
     // pages never written cost nothing.
-    out_.reserve(out_.size() + src_->text.size() + src_->text.size() / 2 + 4096);
+    out_.reserve(sink_ ? 2 * kFlushAt : out_.size() + src_->text.size() + src_->text.size() / 2 + 4096);
     adviseLargePages(out_.data(), out_.capacity());
     std::vector<Attr> add;
     std::vector<std::string_view> drop;  // names: literals
@@ -762,6 +763,8 @@ std::string Writer::run() {
         early = out_.size() - earlyAt;
     }
     const size_t rootTagEnd = out_.size();
+    std::string start;  // as first handed out, should it need mending
+    if (sink_) start = out_;
     out_ += '>';
     // Root children: kept elements in place, layers in the document's order.
     std::unordered_map<LayerHandle, size_t> index;
@@ -787,8 +790,17 @@ std::string Writer::run() {
                                   std::tuple{kNsAmbrel, "xmlns:ambrel", kAmbrelNs}})
         if ((uses_ & bit) && !src_->root.attribute(name) && !(early && bit == kNsSodipodi)) attr(name, uri);
     std::swap(ns, out_);
-    if (!ns.empty()) out_.insert(rootTagEnd, ns);
-    if (early && !(uses_ & kNsSodipodi)) out_.erase(earlyAt, early);
+    const bool dropEarly = early && !(uses_ & kNsSodipodi);
+    if (flushed_ == 0) {
+        if (!ns.empty()) out_.insert(rootTagEnd, ns);
+        if (dropEarly) out_.erase(earlyAt, early);
+    } else if (!ns.empty() || dropEarly) {
+        // The start is out already: mended once the rest is.
+        start.resize(dropEarly ? earlyAt : rootTagEnd);
+        start += ns;
+        newStart_ = std::move(start);
+        oldStartLength_ = rootTagEnd;
+    }
     if (!placed_.empty()) {
         indent(1);
         out_ += "<defs>";

@@ -113,11 +113,29 @@ inline uint8_t namespaceOf(std::string_view attrName) {
                                                : 0;
 }
 
+// Where the writer puts a file it writes as it goes: bytes in order, and at
+// the end perhaps a new start (the root's namespace declarations are known
+// only once everything is written).
+class SvgOutput {
+public:
+    virtual ~SvgOutput() = default;
+    virtual void append(std::string_view bytes) = 0;
+    // The first `oldLength` bytes appended become `start`.
+    virtual void replaceStart(size_t oldLength, std::string_view start) = 0;
+};
+
 class Writer {
 public:
     Writer(const Document& doc, const SvgSource* src) : doc_(doc), src_(src) {}
     ~Writer();
     std::string run();
+    // The same text into `out`, handed over in pieces of about kFlushAt.
+    void run(SvgOutput& out) {
+        sink_ = &out;
+        out.append(run());
+        if (newStart_) out.replaceStart(oldStartLength_, *newStart_);
+    }
+    static constexpr size_t kFlushAt = 1 << 20;
     // One path or compound path in the user units of `parentCtm`; `defs`
     // receives the placed copies of paint servers it refers to.
     std::string pathOnly(const Art& art, const Affine& parentCtm, std::string& defs) {
@@ -131,6 +149,13 @@ private:
         std::string name, value;
         bool plain = false;  // nothing in it to escape (path data and node types made here)
     };
+    // Between elements: what is written so far goes to the output, when it is much.
+    void flushIfLarge() {
+        if (!sink_ || out_.size() < kFlushAt) return;
+        sink_->append(out_);
+        flushed_ += out_.size();
+        out_.clear();
+    }
     void indent(int depth) {
         out_ += '\n';
         out_.append(static_cast<size_t>(depth) * 2, ' ');
@@ -375,6 +400,10 @@ private:
     std::unordered_set<std::string> ids_;
     bool idsReady_ = false;
     uint8_t uses_ = 0;  // kNs... of the namespaces the added attributes use
+    SvgOutput* sink_ = nullptr;  // null: the whole text is returned
+    size_t flushed_ = 0;         // bytes handed to sink_
+    std::optional<std::string> newStart_;  // for the first oldStartLength_ bytes handed out
+    size_t oldStartLength_ = 0;
     std::unique_ptr<GeometryAhead> ahead_;
 };
 

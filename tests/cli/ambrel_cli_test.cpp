@@ -656,7 +656,7 @@ TEST(AmbrelCli, ProgressLineOnATerminalOnly) {
                std::to_string(i * 7 % 1000) + " 5 L9 " + std::to_string(i * 13 % 1000) + " Z\"/>";
     const std::string in = write("big.svg", big + "</svg>"), out = (tmpDir() / "out.svg").string();
     const std::string slow = std::string(AMB_BINARY_DIR) + "/ambrel --plugins " + AMB_PLUGIN_DIR + " apply swellix " +
-                             in + " -o " + out + " --set repeats=20 --repeat 6";
+                             in + " -o " + out + " --set repeats=20 --repeat 30";  // seconds on a fast machine
     const std::string seen = (tmpDir() / "terminal.txt").string();
     auto onTerminal = [&](const std::string& extra) {
         fs::remove(seen);

@@ -961,3 +961,59 @@ TEST(SvgNumber, ShortDecimalsReadAsFromCharsReadsThem) {
         EXPECT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << t << ": " << fast << " vs " << slow;
     }
 }
+
+// A file written as it is made holds the text writeSvg gives, also where the
+// root's declarations are known only after the start went out: a late path
+// that needs a namespace the root lacks (the start grows), many moved paths
+// that turn out to need no node types (the declaration made early goes).
+TEST(SvgWrite, StreamedFileIsTheText) {
+    auto file = [](int count, const char* d) {
+        std::string t = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100pt\" height=\"100pt\" viewBox=\"0 0 100 100\">";
+        for (int i = 0; i < count; ++i) t += "\n<path id=\"p" + std::to_string(i) + "\" d=\"" + d + "\"/>";
+        return t + "\n</svg>\n";
+    };
+    struct Case {
+        const char* what;
+        const char* d;
+        bool moveAll, thinLast;
+        const char* declared;  // in the output's root, or null
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"unchanged", "M1.5 2.25L30 40.125L7 8Z", false, false, nullptr, "xmlns:ambrel"},
+        {"last path's width negative", "M1.5 2.25L30 40.125L7 8Z", false, true, "xmlns:ambrel", "xmlns:sodipodi"},
+        {"all lines moved and back", "M1.5 2.25L30 40.125L7 8Z", true, false, nullptr, "xmlns:sodipodi"},
+        {"all curves moved", "M1.5 2.25C3 4 5 6 7 8S11 12 13 14", true, true, "xmlns:sodipodi", nullptr},
+    };
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AMB_BINARY_DIR) / "svg-streamed";
+    fs::create_directories(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded l = load(file(60000, c.d));
+        const std::vector<Art*> all = paths(*l.doc);
+        if (c.moveAll)
+            for (Art* a : all) l.doc->transform(a, RealMatrix{1, 0, 0, 1, 0.5f, 0}, 1, kTransformObjects);
+        if (c.moveAll && !c.declared)  // back where they were read: no node types to write
+            for (Art* a : all) l.doc->transform(a, RealMatrix{1, 0, 0, 1, -0.5f, 0}, 1, kTransformObjects);
+        if (c.thinLast) {
+            PathStyle s = all.back()->style();
+            s.stroke.width = -2;
+            l.doc->setStyle(all.back(), s);
+        }
+        const std::string text = svg::writeSvg(*l.doc, l.src.get());
+        ASSERT_GT(text.size(), size_t{2} << 20);  // several pieces
+        if (c.declared) {
+            EXPECT_NE(text.substr(0, 400).find(c.declared), std::string::npos);
+        }
+        if (c.absent) {
+            EXPECT_EQ(text.find(c.absent), std::string::npos);
+        }
+        const fs::path out = dir / "out.svg";
+        svg::writeSvgFile(*l.doc, l.src.get(), out.string());
+        std::ifstream in(out, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written.size(), text.size());
+        EXPECT_TRUE(written == text);
+    }
+}
