@@ -24,7 +24,7 @@ constexpr uint32_t kArtTokenKind = Document::kArtTokenKind;
 constexpr uint32_t kLayerTokenKind = 0x20000000u;
 constexpr uint32_t kKindMask = Document::kKindMask;
 
-enum Aspect { kGeomAspect, kStyleAspect, kAttrAspect, kTagAspect, kTextAspect, kIdAspect };
+enum Aspect { kGeomAspect, kPlacementAspect, kStyleAspect, kAttrAspect, kTagAspect, kTextAspect, kIdAspect };
 
 template <class T>
 bool bitsEqual(const T& a, const T& b) {
@@ -518,7 +518,7 @@ Art* Document::addArt(Art* parent, ArtType type, const std::string& id, const Pa
     return parent ? addOnTop(parent, nullptr, type, &id, &style) : nullptr;
 }
 
-void Document::reserveArt(size_t count) {
+void Document::reserveArt(size_t count, bool exact) {
     // Many objects to come (a file being read): one chunk for them all, in
     // large pages where the system has them rather than a fault per 4 KB.
     if (count > 512 && (artChunks_.empty() || chunkCap_ - chunkUsed_ < count)) {
@@ -529,7 +529,7 @@ void Document::reserveArt(size_t count) {
         chunkCap_ = count;
     }
     reserveLarge(artSlots_, artSlots_.size() + count);
-    ids_.reserve(ids_.size() + count);
+    if (exact) ids_.reserve(ids_.size() + count);
     reserveLarge(numbered_, numbered_.size() + count);
     freeArts_.reserve(freeArts_.size() + count);
 }
@@ -709,14 +709,14 @@ void Document::setClosed(Art* art, bool closed) {
 }
 
 void Document::setMatrix(Art* art, const RealMatrix& m) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
     ++art->geomVersion_;
     art->geom_.matrix = m;
     changed();
 }
 
 void Document::setFrame(Art* art, const RealRect& frame) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
     ++art->geomVersion_;
     art->geom_.frame = frame;
     changed();
@@ -812,7 +812,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
             }
         }
         if (art->isText() || art->type_ == kPlacedArt) {
-            if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+            if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
             ++art->geomVersion_;
             art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
         }

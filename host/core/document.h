@@ -286,8 +286,10 @@ public:
     // And with this style instead of the default one.
     Art* addArt(Layer* layer, ArtType type, const std::string& id, const PathStyle& style);
     Art* addArt(Art* parent, ArtType type, const std::string& id, const PathStyle& style);
-    // Room for `count` more art objects (a reader that knows how many will come).
-    void reserveArt(size_t count);
+    // Room for `count` more art objects (a reader that knows how many will
+    // come). An estimate (not `exact`) leaves the id table alone: its room is
+    // all touched at once, so too much of it would cost what it holds.
+    void reserveArt(size_t count, bool exact = true);
     // Deep copy (members included, their order kept). Order 5 places the copy
     // above all on recentLayer() if there is one, else on the layer of the
     // original; the other orders are relative to where.prep.

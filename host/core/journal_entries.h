@@ -43,49 +43,54 @@ struct JournalAccess {
         void redo(Document& d) override { inserted ? put(d) : d.unlink(art); }
     };
 
-    // A saved field of an art object; undo and redo both swap it back in.
-    template <class T, T Art::*Field>
-    struct Swap : Journal::Entry {
+    // An entry of one art object, which it keeps alive while it lasts.
+    struct ArtEntry : Journal::Entry {
         Document& doc;
         Art* art;
-        T saved;
-        Swap(Document& d, Art* a) : doc(d), art(a), saved(a->*Field) { d.retain(art); }
-        ~Swap() override { doc.release(art); }
-        void undo(Document&) override { std::swap(art->*Field, saved); }
-        void redo(Document&) override { std::swap(art->*Field, saved); }
+        ArtEntry(Document& d, Art* a) : doc(d), art(a) { d.retain(art); }
+        ~ArtEntry() override { doc.release(art); }
     };
-    struct GeomEntry : Swap<Geometry, &Art::geom_> {
-        using Swap::Swap;
-        void undo(Document& d) override {
-            Swap::undo(d);
+    // The points and whether they close. The placement (the matrix and frame
+    // of text and placed art) is saved apart, so that a filter changing
+    // every path of a file keeps no more than their points.
+    struct GeomEntry : ArtEntry {
+        std::vector<PathSegment> segments;
+        bool closed;
+        GeomEntry(Document& d, Art* a) : ArtEntry(d, a), segments(a->geom_.segments), closed(a->geom_.closed) {}
+        void undo(Document&) override { swapBack(); }
+        void redo(Document&) override { swapBack(); }
+        void swapBack() {
+            std::swap(art->geom_.segments, segments);
+            std::swap(art->geom_.closed, closed);
             ++art->geomVersion_;
         }
-        void redo(Document& d) override {
-            Swap::redo(d);
+    };
+    struct PlacementEntry : ArtEntry {
+        RealMatrix matrix;
+        RealRect frame;
+        PlacementEntry(Document& d, Art* a) : ArtEntry(d, a), matrix(a->geom_.matrix), frame(a->geom_.frame) {}
+        void undo(Document&) override { swapBack(); }
+        void redo(Document&) override { swapBack(); }
+        void swapBack() {
+            std::swap(art->geom_.matrix, matrix);
+            std::swap(art->geom_.frame, frame);
             ++art->geomVersion_;
         }
     };
 
-    struct TextEntry : Journal::Entry {
-        Document& doc;
-        Art* art;
+    struct TextEntry : ArtEntry {
         std::unique_ptr<TextStorage> saved;
-        TextEntry(Document& d, Art* a) : doc(d), art(a) {
-            d.retain(art);
+        TextEntry(Document& d, Art* a) : ArtEntry(d, a) {
             if (a->text_) saved = std::make_unique<TextStorage>(*a->text_);
         }
-        ~TextEntry() override { doc.release(art); }
         void undo(Document&) override { std::swap(art->text_, saved); }
         void redo(Document&) override { std::swap(art->text_, saved); }
     };
 
-    struct IdEntry : Journal::Entry {
-        Document& doc;
-        Art* art;
+    struct IdEntry : ArtEntry {
         std::string saved;
         uint64_t savedNum;
-        IdEntry(Document& d, Art* a) : doc(d), art(a), saved(a->id_), savedNum(a->idNum_) { d.retain(art); }
-        ~IdEntry() override { doc.release(art); }
+        IdEntry(Document& d, Art* a) : ArtEntry(d, a), saved(a->id_), savedNum(a->idNum_) {}
         void flip(Document& d) {
             d.unregisterId(art);
             std::swap(art->id_, saved);

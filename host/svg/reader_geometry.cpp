@@ -297,8 +297,8 @@ void ReadAhead::listElements() {
 }
 
 // Room in the tables for count more elements.
-void ReadAhead::reserveForElements(size_t count) {
-    doc_.reserveArt(count);
+void ReadAhead::reserveForElements(size_t count, bool exact) {
+    doc_.reserveArt(count, exact);
     reserveLarge(src_.arts, src_.arts.size() + count + 1);
     reserveLarge(src_.subs, src_.subs.size() + count);
 }
@@ -461,11 +461,11 @@ void ReadAhead::start() {
     if (lister_.joinable()) {
         // Until the count is known, room for an element every kBytesPerElement
         // bytes, as most files have (the tables grow beyond that as needed).
-        reserveForElements(src_.text.size() / kBytesPerElement);
+        reserveForElements(src_.text.size() / kBytesPerElement, false);
     } else {
         listElements();
         reserved_ = true;
-        reserveForElements(elements_);
+        reserveForElements(elements_, true);
     }
     if (!geometryAhead_) return;
     // Without a thread the system would not start, the work is shared by fewer.

@@ -136,7 +136,7 @@ public:
             // Room for the elements after the runs walked past.
             reserved_ = true;
             const size_t walked = std::min(elements_, cursorRun_ * kRun);
-            reserveForElements(elements_ - walked);
+            reserveForElements(elements_ - walked, true);
         }
         if (cursorRun_ < listed_.load(std::memory_order_acquire)) {
             // Mostly the key after the last one found.
@@ -181,7 +181,7 @@ public:
 
 private:
     void listElements();
-    void reserveForElements(size_t count);
+    void reserveForElements(size_t count, bool exact);
     void aheadOf(size_t r, Run& run);
     // `bounded`: not more than kWindow runs ahead of the walk.
     bool aheadRun(bool bounded);

@@ -141,6 +141,30 @@ TEST_F(UndoTest, UndoChangesBringsBackTheDocumentExactly) {
     EXPECT_FALSE(core.redo());
 }
 
+// Points and placement are saved apart: text on a path changes both in one
+// move, and an undo brings back both; a placed object's frame likewise.
+TEST_F(UndoTest, PointsAndPlacementOfOneObjectBothComeBack) {
+    build();
+    Art* onPath = doc().addArt(base, kTextPathArt);
+    const PathSegment line[] = {seg(0, 0), seg(10, 0)};
+    ASSERT_EQ(path->setPathSegments(onPath->handle(), 0, 2, line), kNoErr);
+    Art* placed = doc().addArt(base, kPlacedArt);
+    doc().setFrame(placed, RealRect{0, 0, 4, 3});
+    auto before = doc().clone();
+    core.beginInvocation();
+    const PathSegment s = seg(5, 5);
+    ASSERT_EQ(path->setPathSegments(onPath->handle(), 1, 1, &s), kNoErr);
+    const RealMatrix m{0, 1, -1, 0, 2, 3};
+    ASSERT_EQ(xform->transformArt(onPath->handle(), &m, 1, kTransformObjects), kNoErr);
+    ASSERT_EQ(xform->transformArt(placed->handle(), &m, 1, kTransformObjects), kNoErr);
+    doc().setFrame(placed, RealRect{1, 1, 2, 2});
+    std::string why;
+    EXPECT_FALSE(doc().equals(*before, true));
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    core.endInvocation();
+}
+
 // Attributes come back as they were, not as cleared: the object was selected
 // before the invocation deselected it.
 TEST_F(UndoTest, UndoRestoresAttributesSetBeforeTheInvocation) {
