@@ -5,8 +5,8 @@
 // memory is its own: PeakMiB is the child's maximum resident set,
 // PeakPerFile that over the file's size. Each iteration also runs the
 // pugixml parse beside it, and TimeVsPugixml and PeakVsPugixml are the
-// ratios of that pair, so they hold on a busy machine. The aim: the peak of
-// ReadChangeAllWrite within three times the file.
+// ratios of that pair, so they hold on a busy machine. The aim: the peaks
+// within three times the file.
 // AMB_BENCH_PATHS=N makes a file of N paths instead.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -26,6 +26,7 @@
 #include <string>
 
 #include "host/core/document.h"
+#include "host/core/journal.h"
 #include "host/svg/svg_io.h"
 
 namespace {
@@ -166,6 +167,24 @@ void ReadChangeAllWrite(benchmark::State& state) {
     });
 }
 BENCHMARK(ReadChangeAllWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The same change made undoable, as a dialog's preview is (`ambrel apply`):
+// the journal keeps every path's old points until the dialog closes.
+void ReadChangeAllUndoableWrite(benchmark::State& state) {
+    measure(state, [] {
+        amb::host::Document doc;
+        auto src = amb::host::svg::readSvgFile(bigFile().path(), doc);
+        auto journal = std::make_unique<amb::host::Journal>(doc);
+        doc.attachJournal(journal.get());
+        const amb::RealMatrix shift{1, 0, 0, 1, 1, 0};
+        for (amb::host::Layer* l : doc.layers())
+            for (amb::host::Art* a = l->firstChild(); a; a = a->next()) doc.transform(a, shift, 1, amb::kTransformObjects);
+        doc.attachJournal(nullptr);
+        journal.reset();
+        amb::host::svg::writeSvgFile(doc, src.get(), bigFile().path() + ".out.svg");
+    });
+}
+BENCHMARK(ReadChangeAllUndoableWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
