@@ -505,8 +505,7 @@ void ReadAhead::waitForRun(const Run& run) {
 }
 
 void ReadAhead::passRuns() {
-    walkRun_.store(cursorRun_, std::memory_order_release);
-    walkRun_.notify_all();
+    reach(cursorRun_);
     for (; passed_ < cursorRun_; ++passed_) {
         std::unique_ptr<Run>& run = runs_[passed_];
         waitForRun(*run);  // the walk may have had nothing of it

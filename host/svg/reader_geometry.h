@@ -159,6 +159,7 @@ public:
                 while (cursorKey_ < keys.size() && before(keys[cursorKey_].node.name(), key)) ++cursorKey_;
                 if (cursorKey_ < keys.size()) {
                     if (keys[cursorKey_].node != node) return nullptr;
+                    reach(cursorRun_);  // the helpers may be waiting for the walk to get near it
                     waitForRun(run);
                     return &keys[cursorKey_];
                 }
@@ -187,6 +188,11 @@ private:
     bool aheadRun(bool bounded);
     // Frees the runs the walk has left behind, and lets the helpers on.
     void passRuns();
+    void reach(size_t run) {
+        if (walkRun_.load(std::memory_order_relaxed) >= run) return;
+        walkRun_.store(run, std::memory_order_release);
+        walkRun_.notify_all();
+    }
     void releaseHelpers();
     void waitForRun(const Run& run);
     bool parentInherited(pugi::xml_node node, Cascade& c, const Inherited*& out) const;
