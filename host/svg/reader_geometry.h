@@ -184,7 +184,7 @@ private:
     void listElements();
     void reserveForElements(size_t count, bool exact);
     void aheadOf(size_t r, Run& run);
-    // `bounded`: not more than kWindow runs ahead of the walk.
+    // `bounded`: not more than window_ runs ahead of the walk.
     bool aheadRun(bool bounded);
     // Frees the runs the walk has left behind, and lets the helpers on.
     void passRuns();
@@ -216,7 +216,7 @@ private:
     std::atomic<bool> listingDone_{false};       // and there are no more (the paint servers are known)
     alignas(64) std::atomic<size_t> nextRun_{0};
     alignas(64) std::atomic<size_t> firstRepeated_{SIZE_MAX}, firstBroken_{SIZE_MAX};  // the first runs with such errors
-    // The run the walk is in: helpers stay within kWindow runs of it, so
+    // The run the walk is in: helpers stay within window_ runs of it, so
     // that the work done ahead (freed once the walk has passed it) holds a
     // few MiB, not the file's worth.
     alignas(64) std::atomic<size_t> walkRun_{0};

@@ -3,8 +3,9 @@
 // while its art is unchanged (its bytes copied from the file), else from the
 // element read with the changed attributes replaced, else afresh. Takes the
 // document and the SvgSource it was read from (or none: a document made in
-// memory); gives the file's text, whole or in pieces as it goes. Kept (unmodelled) nodes are written where
-// they were anchored, and everything outside the root element as it was.
+// memory); gives the file's text, whole or in pieces as it goes. Kept
+// (unmodelled) nodes are written where they were anchored, and everything
+// outside the root element as it was.
 // Refuses art the reader would refuse (coordinates beyond 1e12 pt) or no
 // number can place. Copies of paint servers and of groups are placed by
 // svg_write_copies.cpp; the file is replaced by svg_file.cpp.
