@@ -4,7 +4,7 @@
 # architecture first.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      binutils-mingw-w64-i686 binutils libpugixml-dev librsvg2-dev libcli11-dev
+      binutils-mingw-w64-i686 binutils librsvg2-dev libcli11-dev
       libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-dejavu-core fonts-dejavu-extra
       fonts-noto-core qt6-base-dev "$@")
 missing=()
