@@ -77,7 +77,7 @@ void Core::endInvocation() {
 
 ErrorCode Core::undoChanges() {
     if (depth_ == 0 || !journal_) return kNoErr;
-    journal_->undo();  // and dropped next: no redo of it
+    journal_->undo(false);  // and dropped next: no redo of it
     doc_->attachJournal(nullptr);
     journal_ = std::make_unique<Journal>(*doc_);  // also frees what the undo removed
     doc_->attachJournal(journal_.get());

@@ -669,16 +669,24 @@ size_t Document::artCount() const {
 
 // ---- Changes ----------------------------------------------------------------------------
 
-void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+// Points as read are saved as no more than a mark: the source gives them back.
+void Document::savePoints(Art* art) {
+    if (needsSave(art, kGeomAspect)) {
+        if (art->asRead_ && geometrySource_) journal_->saveAsRead(art);
+        else journal_->emplace<JournalAccess::GeomEntry>(*this, art);
+    }
+    art->asRead_ = false;
     ++art->geomVersion_;
+}
+
+void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
+    savePoints(art);
     art->geom_.segments = std::move(segments);
     changed();
 }
 
 void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
-    ++art->geomVersion_;
+    savePoints(art);
     auto& segs = art->geom_.segments;
     if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
     segs[index] = segment;
@@ -686,8 +694,7 @@ void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
 }
 
 void Document::setSegments(Art* art, size_t first, const PathSegment* segments, size_t count) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
-    ++art->geomVersion_;
+    savePoints(art);
     auto& segs = art->geom_.segments;
     if (first + count > segs.size()) segs.resize(first + count);
     std::copy(segments, segments + count, segs.begin() + std::ptrdiff_t(first));
@@ -695,15 +702,13 @@ void Document::setSegments(Art* art, size_t first, const PathSegment* segments, 
 }
 
 void Document::setSegmentCount(Art* art, size_t count) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
-    ++art->geomVersion_;
+    savePoints(art);
     art->geom_.segments.resize(count, PathSegment{});
     changed();
 }
 
 void Document::setClosed(Art* art, bool closed) {
-    if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
-    ++art->geomVersion_;
+    savePoints(art);
     art->geom_.closed = closed;
     changed();
 }
@@ -803,8 +808,7 @@ void Document::setText(Art* art, const std::string& chars) {
 void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
     if (options & kTransformObjects) {
         if (art->hasSegments() && !art->geom_.segments.empty()) {
-            if (needsSave(art, kGeomAspect)) journal_->emplace<JournalAccess::GeomEntry>(*this, art);
-            ++art->geomVersion_;
+            savePoints(art);
             for (PathSegment& s : art->geom_.segments) {
                 s.p = transformPoint(m, s.p);
                 s.in = transformPoint(m, s.in);

@@ -133,6 +133,9 @@ public:
     // Goes up with every change of the geometry (undo and redo included), so
     // an unchanged version means geometry exactly as it was.
     uint64_t geometryVersion() const { return geomVersion_; }
+    // Points and closing as the document's geometry source gives them back:
+    // set by its reader and by undo, cleared by every change of them.
+    bool geometryAsRead() const { return asRead_; }
     const std::vector<PathSegment>& segments() const { return geom_.segments; }
     bool closed() const { return geom_.closed; }
     const PathStyle& style() const;
@@ -163,6 +166,7 @@ private:
     ArtType type_;
     bool linked_ = false;    // in its parent's or layer's child list
     uint8_t savedMask_ = 0;  // aspects saved by the journal of saveGen_
+    bool asRead_ = false;
     int32_t attr_ = 0;
     int32_t refs_ = 0;       // journals and structure entries referring to the object
     uint32_t style_ = kNoStyle;  // into the document's StylePool, one reference
@@ -230,6 +234,16 @@ inline bool Art::inDocument() const {
 // tighter box of the curve itself). Groups and compound paths: the union of
 // their members. Empty art gives false and an all-zero rectangle.
 bool artBounds(const Art& art, RealRect& out);
+
+// What gives back the points and closing a document's paths were read
+// with, so that undo need keep no copy of them (a file's reader sets it, see
+// Document::setGeometrySource). Asked on several threads at once.
+class GeometrySource {
+public:
+    virtual ~GeometrySource() = default;
+    // The geometry of art marked as read (Document::markGeometryAsRead).
+    virtual void restore(const Art& art, std::vector<PathSegment>& segments, bool& closed) const = 0;
+};
 
 // Where a new or copied object goes.
 struct Placement {
@@ -358,6 +372,16 @@ public:
     bool equals(const Document& other, bool compareHandles = false, std::string* why = nullptr) const;
     bool operator==(const Document& other) const { return equals(other, false); }
 
+    // ---- Geometry as read ---------------------------------------------------------
+    // Set once, by the reader the document was read with (later calls are
+    // ignored); held as long as the document, its journals may need it.
+    void setGeometrySource(std::shared_ptr<const GeometrySource> source) {
+        if (!geometrySource_) geometrySource_ = std::move(source);
+    }
+    const GeometrySource* geometrySource() const { return geometrySource_.get(); }
+    // The art's points and closing are what the source gives back for it.
+    void markGeometryAsRead(Art* art) { art->asRead_ = true; }
+
     // ---- Journal hooks (used by Core) ----------------------------------------------
     void attachJournal(Journal* journal);
     Journal* journal() const { return journal_; }
@@ -398,6 +422,8 @@ private:
     void release(Art* art);
     void freeTree(Art* root);
     void transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options);
+    // Before a change of the art's points or closing: saves them for undo.
+    void savePoints(Art* art);
 
     DocumentSetup setup_{};
     PathStyle defaultStyle_{};
@@ -428,6 +454,7 @@ private:
     } lastTag_;
     Journal* journal_ = nullptr;
     uint64_t unjournaled_ = 0;
+    std::shared_ptr<const GeometrySource> geometrySource_;
     std::unordered_set<Art*> candidates_;
 };
 

@@ -3,7 +3,12 @@
 // attributes, and the replay that undoes and redoes them with the entries.
 #include "host/core/journal.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace amb::host {
 
@@ -149,7 +154,64 @@ inline const void* Journal::targetOf(uintptr_t op) {
     }
 }
 
-void Journal::undo() {
+namespace {
+// fn(i) for i in [0, n), on several threads when n is large; the first
+// exception thrown is rethrown once all are done.
+template <class Fn>
+void forEachIndex(size_t n, Fn fn) {
+    constexpr size_t kBlock = 2048;
+    const unsigned threads = n < 2 * kBlock ? 1 : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        for (size_t i = 0; i < n; ++i) fn(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::mutex m;
+    std::exception_ptr error;
+    auto work = [&] {
+        try {
+            for (size_t b; (b = next.fetch_add(kBlock, std::memory_order_relaxed)) < n;)
+                for (size_t i = b, e = std::min(n, b + kBlock); i < e; ++i) fn(i);
+        } catch (...) {
+            std::lock_guard lock(m);
+            if (!error) error = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
+    if (error) std::rethrow_exception(error);
+}
+}  // namespace
+
+void Journal::flipAsRead(bool keep) {
+    const GeometrySource* source = doc_.geometrySource_.get();
+    forEachIndex(asRead_.size(), [&](size_t i) {
+        AsRead& r = asRead_[i];
+        Art* a = r.art;
+        if (r.saved) {
+            a->geom_.segments = std::move(r.saved->segments);
+            a->geom_.closed = r.saved->closed;
+            r.saved.reset();
+            a->asRead_ = false;
+        } else {
+            // Read back first: should that fail, the art keeps what it has.
+            std::vector<PathSegment> segments;
+            bool closed = false;
+            source->restore(*a, segments, closed);
+            if (keep) r.saved.reset(new SavedPoints{std::move(a->geom_.segments), a->geom_.closed});
+            a->geom_.segments = std::move(segments);
+            a->geom_.closed = closed;
+            a->asRead_ = true;
+        }
+        ++a->geomVersion_;
+    });
+}
+
+void Journal::undo(bool keepRedo) {
+    flipAsRead(keepRedo);
     const size_t n = ops_.size();
     for (size_t i = n; i-- > 0;) {
         if (i >= 2 * kAhead) prefetchRecord(ops_[i - 2 * kAhead]);
@@ -170,6 +232,7 @@ void Journal::redo() {
         if ((op & kOpMask) == kEntryOp) reinterpret_cast<Entry*>(op)->redo(doc_);
         else flip(op);
     }
+    flipAsRead(true);
 }
 
 void Journal::clear() {
@@ -183,6 +246,7 @@ void Journal::clear() {
         }
     }
     ops_.clear();
+    asRead_.clear();
     // Oldest first: an undo just replayed the records newest first, so the
     // objects it touched last are the ones still in the cache.
     for (size_t i = 0, n = held_.size(); i < n; ++i) {

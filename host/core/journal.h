@@ -24,10 +24,12 @@ public:
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    bool empty() const { return ops_.empty(); }
-    size_t size() const { return ops_.size(); }
+    bool empty() const { return ops_.empty() && asRead_.empty(); }
+    size_t size() const { return ops_.size() + asRead_.size(); }
     uint64_t generation() const { return generation_; }
-    void undo();  // back to the state when the journal started
+    // Back to the state when the journal started; unless `keepRedo`, the
+    // journal is dropped next, and what it undid need not be kept for redo.
+    void undo(bool keepRedo = true);
     void redo();  // forward again
     void clear(); // forget the entries (and let unreferenced art go)
 
@@ -61,6 +63,10 @@ private:
     void saveStyle(Art* art);
     void saveTags(Art* art, SharedTags saved);
     void saveAttr(Art* art);
+    // The points of art marked as read: the document's geometry source gives
+    // them back, so only the art is noted.
+    void saveAsRead(Art* art) { asRead_.push_back({art, nullptr}); }
+    void flipAsRead(bool keep);
     void flip(uintptr_t op);
     static const void* targetOf(uintptr_t op);  // what a record's replay writes
 
@@ -68,6 +74,18 @@ private:
     uint64_t generation_;
     std::vector<uintptr_t> ops_;  // record address | kind, each built in chunks_
     std::vector<Art*> held_;      // art the records refer to, one reference each
+    // Points saved as read. They are the art's points and closing alone, which
+    // nothing else the journal replays reads or writes, so these flip apart
+    // from the replay, on several threads when many.
+    struct SavedPoints {
+        std::vector<PathSegment> segments;
+        bool closed;
+    };
+    struct AsRead {
+        Art* art;
+        std::unique_ptr<SavedPoints> saved;  // null: the state to bring back is the one as read
+    };
+    std::vector<AsRead> asRead_;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;     // of the standard size
     std::vector<std::unique_ptr<unsigned char[]>> bigChunks_;  // one entry each
     size_t used_ = 0;  // bytes used of the last chunk

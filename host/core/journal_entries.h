@@ -62,6 +62,7 @@ struct JournalAccess {
         void swapBack() {
             std::swap(art->geom_.segments, segments);
             std::swap(art->geom_.closed, closed);
+            art->asRead_ = false;  // not known to be
             ++art->geomVersion_;
         }
     };

@@ -50,7 +50,8 @@ bool strokeInRange(const StrokeStyle& s) {
 class Reader {
 public:
     Reader(SvgSource& src, Document& doc, unsigned threads)
-        : src_(src), doc_(doc), threads_(threads), ahead_(src, doc, threads, style_, servers_) {}
+        : src_(src), doc_(doc), threads_(threads), ahead_(src, doc, threads, style_, servers_),
+          markAsRead_(src.origin && doc.geometrySource() == src.origin) {}
 
     [[noreturn]] void fail(pugi::xml_node node, const std::string& what) {
         throw SvgError(src_.where(node) + ": " + what);
@@ -106,6 +107,7 @@ private:
         const PathStyle* style = nullptr;
         std::span<SubPath> subs;
         const uint64_t* prints = nullptr;  // set: decoded ahead (subs move into the art)
+        Affine ctm;  // the user space the subpaths were decoded in
         std::optional<std::string_view> raw;  // the element's bytes, if worked out
     };
     Art* addPlannedPath(const Place& f, pugi::xml_node node, const GeometryKey& k, const Draft& d);
@@ -142,6 +144,9 @@ private:
     PaintServers servers_;
     StyleResolver style_{src_, servers_};
     ReadAhead ahead_;
+    // The document's geometry source is this file's: a path it can give back
+    // as read is marked so.
+    const bool markAsRead_;
     std::unordered_set<std::string_view> fileIds_;
     bool fileIdsReady_ = false;
     std::vector<SubPath> subs_;  // the walk's own decoding, reused
@@ -285,6 +290,7 @@ Art* Reader::addPath(const Place& f, pugi::xml_node node, const ElementAttrs& at
     p.idLength = std::strlen(at.id);
     p.memberIds = at.memberIds;
     p.own = &own;
+    p.ctm = ctm;
     p.userAttr = at.userAttr(hidden);
     const GeometryKey* k = ahead_.find(node);
     const Draft* ahead = k && ahead_.sameCtm(*k, parentCtm) ? &ahead_.draftOf(*k) : nullptr;
@@ -366,6 +372,7 @@ Art* Reader::addPlannedPath(const Place& f, pugi::xml_node node, const GeometryK
     p.idLength = d.idLength;
     p.memberIds = d.memberIds;
     p.own = &d.own;
+    p.ctm = d.own * run.ctms[k.ctm];
     p.userAttr = d.userAttr;
     p.style = &run.styles[d.style];
     p.subs = std::span(run.subs).subspan(d.first, d.count);
@@ -437,6 +444,12 @@ Art* Reader::commitPath(const Place& f, pugi::xml_node node, bool shape, const P
     info.userAttr = p.userAttr;
     if (p.idLength == 0) noteGivenId(info, "", art);
     setInfo(art, info);
+    // The writer's reading of the element again decodes it in this user
+    // space: where it is the one decoded in, bit for bit, undo can do so too.
+    if (markAsRead_ && subs.size() == 1) {
+        const Affine again = src_.matrices[info.own] * src_.matrices[info.parentCtm];
+        if (std::memcmp(&again, &p.ctm, sizeof again) == 0) doc_.markGeometryAsRead(art);
+    }
     return art;
 }
 
@@ -718,9 +731,34 @@ void Reader::walk() {
 
 }  // namespace
 
+namespace {
+// Paths as read, decoded again from their elements.
+class GeometryAsRead final : public GeometrySource {
+public:
+    explicit GeometryAsRead(std::shared_ptr<const SvgSource> src) : src_(std::move(src)) {}
+    void restore(const Art& art, std::vector<PathSegment>& segments, bool& closed) const override {
+        const NodeInfo* info = src_->info(art.handle());
+        std::vector<SubPath> subs;
+        if (!info || info->subCount != 1 || src_->subs[info->firstSub].art != art.handle() ||
+            !readGeometry(*src_, *info, subs) || subs.size() != 1)
+            throw SvgError(src_->fileName + ": the path " + art.id() + " cannot be read again");
+        segments.assign(subs[0].segments.begin(), subs[0].segments.end());  // of exact size
+        closed = subs[0].closed;
+    }
+
+private:
+    std::shared_ptr<const SvgSource> src_;
+};
+}  // namespace
+
 SvgSourcePtr readSvgText(std::string text, const std::string& fileName, Document& doc, const ReadOptions& options) {
-    SvgSourcePtr src(new SvgSource);
+    auto src = std::make_shared<SvgSource>();
     src->fileName = fileName;
+    if (!doc.geometrySource()) {
+        auto origin = std::make_shared<GeometryAsRead>(src);
+        src->origin = origin.get();
+        doc.setGeometrySource(std::move(origin));
+    }
     loadText(*src, std::move(text), options.threads);
     Reader(*src, doc, options.threads).read();
     return src;

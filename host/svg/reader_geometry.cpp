@@ -196,6 +196,16 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
     return true;
 }
 
+bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs) {
+    if (info.kind == Kind::Group || info.kind == Kind::Text) return false;
+    const Affine ctm = src.matrices[info.own] * src.matrices[info.parentCtm];
+    pugi::xml_node node = info.node;
+    std::vector<ReadWarning> ignored;
+    return elementSubpaths(src, node, localName(node.name()), node.attribute("d").value(),
+                           node.attribute("sodipodi:nodetypes").value(), node.attribute("ambrel:open-ends").value(),
+                           node.attribute("ambrel:exact-points").value(), ctm, subs, ignored);
+}
+
 void ReadAhead::listElements() {
     // One walk over every element in document order: paint servers anywhere
     // (their ids also feed the document's gradient list), the count of

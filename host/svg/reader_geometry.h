@@ -30,6 +30,11 @@ bool elementSubpaths(const SvgSource& src, pugi::xml_node node, std::string_view
                      const char* nodetypes, const char* openEnds, const char* exactPoints, const Affine& ctm,
                      std::vector<SubPath>& subs, std::vector<ReadWarning>& warnings);
 
+// The subpaths of the element of a path, basic shape or compound path as
+// the reader made its art (its warnings were told then); false for other
+// elements and for one that draws nothing.
+bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs);
+
 // Work on single elements that needs nothing from the rest of the file,
 // done before the walk that builds the document, on several threads for
 // large files: the check for repeated attributes, and for the paths and

@@ -261,8 +261,6 @@ std::vector<std::string> readWarnings(const SvgSource& source) {
 
 size_t warningCount(const SvgSource& source) { return source.warningTotal; }
 
-void SvgSourceDeleter::operator()(SvgSource* s) const { delete s; }
-
 namespace {
 
 // ---- Entities. pugixml leaves references to entities it does not know as

@@ -31,10 +31,9 @@ inline constexpr int kMaxNesting = 1000;
 
 class SvgSource;  // the file as read; see svg_source.h
 
-struct SvgSourceDeleter {
-    void operator()(SvgSource* s) const;
-};
-using SvgSourcePtr = std::unique_ptr<SvgSource, SvgSourceDeleter>;
+// Shared: the document read from it holds it too, for as long as undo may
+// bring back the paths as they were read.
+using SvgSourcePtr = std::shared_ptr<SvgSource>;
 
 struct ReadOptions {
     // Threads for the work on single elements (0: as many as the machine has,

@@ -310,6 +310,10 @@ public:
     std::unordered_map<std::string, uint32_t, ViewHash, std::equal_to<>> paintIndex;
     // The rules of the file's <style> sheets; null when it has none.
     std::shared_ptr<const StyleSheet> sheet;
+    // What gives the document read from it its paths as read again (its
+    // geometry source), if the document took it: art marked as read has the
+    // geometry its element decodes to.
+    const GeometrySource* origin = nullptr;
 
     const NodeInfo* info(ArtHandle h) const {
         size_t i = artIndex(h);
@@ -387,5 +391,13 @@ public:
 private:
     std::string_view rawFolded(pugi::xml_node node, size_t start) const;
 };
+
+// Whether the path a has, surely, the geometry `read` recorded: it keeps the
+// version it had then, or undo brought that geometry back from this file.
+inline bool untouchedSinceRead(const SvgSource& src, const Art& a, const SubInfo& read) {
+    if (a.handle() != read.art) return false;
+    if (a.geometryVersion() == read.geometryVersion) return true;
+    return a.geometryAsRead() && src.origin && a.document().geometrySource() == src.origin;
+}
 
 }  // namespace amb::host::svg

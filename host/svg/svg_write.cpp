@@ -476,17 +476,6 @@ void Writer::pathElement(const Art& art, const Affine& parentCtm, int depth) {
     children(info->node, tag, depth);
 }
 
-// The geometry of the element as the reader made it.
-bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs) {
-    if (info.kind == Kind::Group || info.kind == Kind::Text) return false;
-    const Affine ctm = src.matrices[info.own] * src.matrices[info.parentCtm];
-    pugi::xml_node node = info.node;
-    std::vector<ReadWarning> ignored;  // told when the file was read
-    return elementSubpaths(src, node, localName(node.name()), node.attribute("d").value(),
-                           node.attribute("sodipodi:nodetypes").value(), node.attribute("ambrel:open-ends").value(),
-                           node.attribute("ambrel:exact-points").value(), ctm, subs, ignored);
-}
-
 // Whether art (a path, or a compound's members) has the geometry its element
 // was read as: surely while the same objects keep the geometry versions they
 // had then, else by reading the element again.
@@ -494,7 +483,7 @@ bool sameGeometryAsRead(const SvgSource& src, const Art& art, const NodeInfo& in
     const SubInfo* read = src.subs.data() + info.firstSub;
     bool untouched = true, printsMatch = true;
     auto check = [&](const Art& a) {
-        untouched = untouched && a.handle() == read->art && a.geometryVersion() == read->geometryVersion;
+        untouched = untouched && untouchedSinceRead(src, a, *read);
         printsMatch = printsMatch && (untouched || geometryPrint(a) == read->print);
         ++read;
     };

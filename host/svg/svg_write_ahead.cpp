@@ -105,7 +105,7 @@ std::unique_ptr<GeometryAhead> GeometryAhead::start(const Document& doc, const S
         impl->slot[i] = static_cast<uint32_t>(impl->arts.size());
         // Cheaply told apart here: art the document still holds as read.
         const SubInfo& read = src.subs[info->firstSub];
-        if (a.type() == kCompoundPathArt || a.handle() != read.art || a.geometryVersion() != read.geometryVersion)
+        if (a.type() == kCompoundPathArt || !untouchedSinceRead(src, a, read))
             ++changed;
         return true;
     });

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/svg/reader_geometry.h"
 #include "host/svg/reader_style.h"
 #include "host/svg/svg_number.h"
 #include "host/svg/svg_style.h"

@@ -75,8 +75,7 @@ struct GeometryText {
 };
 void geometryText(const Art& art, const std::vector<SubPath>& subs, const Affine& toDoc, GeometryText& g);
 std::vector<SubPath> subpathsOf(const Art& art);
-// The geometry of an element as the reader made it; whether art still has it.
-bool readGeometry(const SvgSource& src, const NodeInfo& info, std::vector<SubPath>& subs);
+// Whether art still has the geometry its element was read as.
 bool sameGeometryAsRead(const SvgSource& src, const Art& art, const NodeInfo& info);
 
 // The geometry of paths read from the file, worked out on other threads

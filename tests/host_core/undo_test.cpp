@@ -1,5 +1,7 @@
 // Handles and the undo journal: what an invocation changes through the suites
 // is taken back exactly, and host undo/redo move whole invocations.
+#include <atomic>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -163,6 +165,82 @@ TEST_F(UndoTest, PointsAndPlacementOfOneObjectBothComeBack) {
     ASSERT_EQ(undo->undoChanges(), kNoErr);
     EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
     core.endInvocation();
+}
+
+// Points as read are saved as a mark and given back by the document's
+// geometry source: previews, history undo and redo, and art changed outside
+// a journal, which is no longer as read.
+class AsReadSource : public GeometrySource {
+public:
+    void restore(const Art& art, std::vector<PathSegment>& segments, bool& closed) const override {
+        ++asked;
+        const auto& [s, c] = read.at(art.handle());
+        segments = s;
+        closed = c;
+    }
+    std::map<ArtHandle, std::pair<std::vector<PathSegment>, bool>> read;
+    mutable std::atomic<size_t> asked{0};
+};
+
+TEST_F(UndoTest, PointsAsReadComeBackFromTheGeometrySource) {
+    build();
+    auto source = std::make_shared<AsReadSource>();
+    doc().setGeometrySource(source);
+    // Enough paths for the restore to run on several threads.
+    std::vector<Art*> paths;
+    for (int i = 0; i < 9000; ++i) {
+        Art* a = makePath(base, float(i % 100), float(i / 100), 2 + i % 4);
+        source->read[a->handle()] = {a->segments(), a->closed()};
+        doc().markGeometryAsRead(a);
+        paths.push_back(a);
+    }
+    const size_t n = paths.size();
+    auto before = doc().clone();
+    auto changeAll = [&](float dx) {
+        for (Art* a : paths) {
+            PathSegment s = a->segments()[0];
+            s.p.h += dx;
+            ASSERT_EQ(path->setPathSegments(a->handle(), 0, 1, &s), kNoErr);
+        }
+        ASSERT_EQ(path->setPathClosed(paths[1]->handle(), 1), kNoErr);
+        const RealMatrix m{1, 0, 0, 1, 3, 4};
+        ASSERT_EQ(xform->transformArt(paths[2]->handle(), &m, 1, kTransformObjects), kNoErr);
+        PathSegment t = seg(9, 9);
+        ASSERT_EQ(path->setPathSegments(loose->handle(), 0, 1, &t), kNoErr);  // not marked: saved as a copy
+        ASSERT_EQ(art->disposeArt(paths[3]->handle()), kNoErr);
+    };
+    std::string why;
+    core.beginInvocation();
+    changeAll(1);
+    EXPECT_FALSE(paths[0]->geometryAsRead());
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    EXPECT_EQ(source->asked, n);
+    EXPECT_TRUE(paths[0]->geometryAsRead());
+    // The next preview finds them as read again.
+    changeAll(2);
+    core.endInvocation();
+    auto result = doc().clone();
+    ASSERT_TRUE(core.undo());
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    EXPECT_EQ(source->asked, 2 * n);
+    ASSERT_TRUE(core.redo());
+    EXPECT_TRUE(doc().equals(*result, true, &why)) << why;
+    EXPECT_FALSE(paths[5]->geometryAsRead());
+    ASSERT_TRUE(core.undo());
+    EXPECT_TRUE(doc().equals(*before, true, &why)) << why;
+    EXPECT_EQ(source->asked, 3 * n);
+
+    // Changed outside a journal: what the source holds is no longer its state.
+    doc().setSegments(paths[0], {seg(-1, -1), seg(-2, -2)});
+    EXPECT_FALSE(paths[0]->geometryAsRead());
+    auto changed = doc().clone();
+    core.beginInvocation();
+    changeAll(3);
+    ASSERT_EQ(undo->undoChanges(), kNoErr);
+    core.endInvocation();
+    EXPECT_TRUE(doc().equals(*changed, true, &why)) << why;
+    EXPECT_EQ(source->asked, 4 * n - 1);
 }
 
 // Attributes come back as they were, not as cleared: the object was selected

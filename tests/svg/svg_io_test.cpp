@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/core.h"
 #include "host/core/document.h"
 #include "host/svg/svg_io.h"
 #include "host/svg/svg_number.h"
@@ -1016,4 +1017,59 @@ TEST(SvgWrite, StreamedFileIsTheText) {
         EXPECT_EQ(written.size(), text.size());
         EXPECT_TRUE(written == text);
     }
+}
+
+// Paths the document holds as read are given back by the file when undone:
+// every kind of element, in the user spaces a file gives them, bit for bit;
+// after an undo they are as read again and the file writes as it was read.
+TEST(SvgRead, PathsAsReadComeBackFromTheFileExactly) {
+    std::string body;
+    for (int i = 0; i < 700; ++i) {
+        const std::string n = std::to_string(i % 50);
+        body += "<path d=\"M " + n + ".5,2.25 l 3e-1 -0 c 1,2 3,4 5,6 z\"/>"
+                "<path transform=\"matrix(1 0 -0 1 -0 0)\" d=\"M -0 0 L 0 -0 L 10 " + n + "\"/>"
+                "<rect x=\"1\" y=\"" + n + "\" width=\"30\" height=\"20\" rx=\"4\"/>"
+                "<circle cx=\"50\" cy=\"50\" r=\"7." + n + "\"/>"
+                "<g transform=\"rotate(33.3 10 10) scale(1.7)\"><path d=\"M0 0 A 20 10 30 1 1 40 " + n + "\"/>"
+                "<path d=\"M0 0 C 10 0 20 10 30 10 C 40 25 50 20 60 " + n + "\" sodipodi:nodetypes=\"csc\"/></g>"
+                "<polygon points=\"1,1 20," + n + " 7,9\"/>"
+                "<path d=\"M 0 0 L 10 10 L 20 x 30\"/>"                  // used up to the error
+                "<path d=\"M0 0 L5 5 M 10 " + n + " L 20 20\"/>";  // a compound: its members are not marked
+    }
+    std::string text = page(body);
+    const std::string width = "width=\"100pt\"";
+    text.replace(text.find(width), width.size(), "width=\"150pt\"");  // a user unit is 1.5 pt
+    Loaded l = load(text);
+    const std::string written = svg::writeSvg(*l.doc, l.src.get());
+    const host::GeometrySource* source = l.doc->geometrySource();
+    ASSERT_NE(source, nullptr);
+    std::vector<Art*> marked;
+    for (Art* a : paths(*l.doc)) {
+        if (!a->geometryAsRead()) {
+            EXPECT_EQ(a->parent() ? a->parent()->type() : kGroupArt, kCompoundPathArt) << a->id();
+            continue;
+        }
+        marked.push_back(a);
+        std::vector<PathSegment> segs;
+        bool closed = !a->closed();
+        source->restore(*a, segs, closed);
+        ASSERT_EQ(segs.size(), a->segments().size()) << a->id();
+        EXPECT_EQ(closed, a->closed()) << a->id();
+        for (size_t k = 0; k < segs.size(); ++k) ASSERT_TRUE(host::sameBits(segs[k], a->segments()[k])) << a->id();
+    }
+    EXPECT_EQ(marked.size(), size_t{700 * 8});
+
+    host::Core core;
+    const auto before = l.doc->clone();
+    core.setDocument(std::move(l.doc));
+    Document& doc = core.document();
+    core.beginInvocation();
+    for (Art* a : marked) doc.transform(a, RealMatrix{1, 0.5f, 0, 1, 3, -4}, 1, kTransformObjects);
+    EXPECT_NE(svg::writeSvg(doc, l.src.get()), written);
+    ASSERT_EQ(core.undoChanges(), kNoErr);
+    core.endInvocation();
+    std::string why;
+    EXPECT_TRUE(doc.equals(*before, true, &why)) << why;
+    EXPECT_TRUE(std::all_of(marked.begin(), marked.end(), [](Art* a) { return a->geometryAsRead(); }));
+    EXPECT_TRUE(svg::writeSvg(doc, l.src.get()) == written);
 }
