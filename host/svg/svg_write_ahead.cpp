@@ -21,7 +21,7 @@
 namespace amb::host::svg {
 
 namespace {
-constexpr size_t kBatch = 512;
+constexpr size_t kBatch = 128;
 constexpr size_t kTooFew = 2048;  // paths: below this, threads cost more than they save
 }  // namespace
 
