@@ -1,7 +1,11 @@
 // ambrel inspect IN: the document as the host reads it (page, layers, art tree, characters), as JSON.
+#include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "apps/ambrel/command.h"
@@ -82,8 +86,75 @@ const char* artTypeName(int32_t type) {
     }
 }
 
+// The points of a path, the bulk of the text.
+void jsonSegments(std::string& out, const Art& a) {
+    out += ",\"closed\":";
+    jsonBool(out, a.closed());
+    out += ",\"segments\":[";
+    bool first = true;
+    for (const PathSegment& s : a.segments()) {
+        if (!first) out += ',';
+        first = false;
+        out += "{\"p\":";
+        jsonPoint(out, s.p);
+        out += ",\"in\":";
+        jsonPoint(out, s.in);
+        out += ",\"out\":";
+        jsonPoint(out, s.out);
+        out += ",\"corner\":";
+        jsonBool(out, s.corner);
+        out += '}';
+    }
+    out += ']';
+}
+
+// The points of every path in document order (the order the writer walks
+// them), written a window of paths ahead of the writer, on several threads
+// when there are many.
+class SegmentsAhead {
+public:
+    explicit SegmentsAhead(const Document& doc) {
+        doc.forEachArt([this](Art& a) {
+            if (a.hasSegments()) paths_.push_back(&a);
+            return true;
+        });
+    }
+    // The text of the next path, which must be a.
+    const std::string& next(const Art& a) {
+        if (at_ == end_) fill();
+        if (paths_[at_] != &a) throw std::logic_error("inspect: the paths are not in document order");
+        return texts_[at_++ - begin_];
+    }
+
+private:
+    static constexpr size_t kWindow = 4096;
+    static constexpr size_t kBlock = 64;
+    void fill() {
+        begin_ = at_;
+        end_ = std::min(paths_.size(), begin_ + kWindow);
+        texts_.resize(end_ - begin_);
+        std::atomic<size_t> nextBlock{0};
+        auto work = [&] {
+            for (size_t b; (b = nextBlock.fetch_add(kBlock)) < texts_.size();)
+                for (size_t i = b; i < std::min(texts_.size(), b + kBlock); ++i) {
+                    texts_[i].clear();
+                    jsonSegments(texts_[i], *paths_[begin_ + i]);
+                }
+        };
+        const unsigned threads =
+            paths_.size() < kWindow ? 1 : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+    }
+    std::vector<const Art*> paths_;
+    std::vector<std::string> texts_;  // of paths_[begin_, end_)
+    size_t begin_ = 0, end_ = 0, at_ = 0;
+};
+
 // Written to `to` a piece at a time, so the text of a large file is never held whole.
 void writeInspectJson(const Document& doc, std::ostream& to) {
+    SegmentsAhead segments(doc);
     constexpr size_t kPiece = size_t(1) << 20;
     std::string out;
     out.reserve(kPiece + 4096);
@@ -150,26 +221,7 @@ void writeInspectJson(const Document& doc, std::ostream& to) {
                 out += ",\"style\":";
                 jsonStyle(out, a->style());
             }
-            if (a->hasSegments()) {
-                out += ",\"closed\":";
-                jsonBool(out, a->closed());
-                out += ",\"segments\":[";
-                bool fs2 = true;
-                for (const PathSegment& s : a->segments()) {
-                    if (!fs2) out += ',';
-                    fs2 = false;
-                    out += "{\"p\":";
-                    jsonPoint(out, s.p);
-                    out += ",\"in\":";
-                    jsonPoint(out, s.in);
-                    out += ",\"out\":";
-                    jsonPoint(out, s.out);
-                    out += ",\"corner\":";
-                    jsonBool(out, s.corner);
-                    out += '}';
-                }
-                out += ']';
-            }
+            if (a->hasSegments()) out += segments.next(*a);
             if (const TextStorage* t = a->text()) {
                 out += ",\"characters\":[";
                 for (size_t i = 0; i < t->size(); ++i) {

@@ -593,12 +593,17 @@ TEST(AmbrelCli, ListAndInspectSpeakInWords) {
 }
 
 // A document whose JSON runs to megabytes is written piece by piece: every
-// path once, in order, and the text closed.
+// path once, in order, with its own points (the paths have 2 to 6 of them),
+// and the text closed.
 TEST(AmbrelCli, InspectWritesALargeDocumentWholeAndOnce) {
-    constexpr int kPaths = 6000;
+    constexpr int kPaths = 9000;
+    auto pointCount = [](int i) { return i % 5 + 2; };
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">";
-    for (int i = 0; i < kPaths; ++i)
-        svg += "<path id=\"p" + std::to_string(i) + "\" d=\"M0 0 C1 2 3 4 5 6 C7 8 9 10 11 12 C13 14 15 16 17 18\"/>";
+    for (int i = 0; i < kPaths; ++i) {
+        svg += "<path id=\"p" + std::to_string(i) + "\" d=\"M0 0 C1 2 3 4 5 6";
+        for (int k = 2; k < pointCount(i); ++k) svg += " C7 8 9 10 11 " + std::to_string(k);
+        svg += "\"/>";
+    }
     ASSERT_EQ(ambrel("inspect " + write("large.svg", svg + "</svg>")).code, 0);
     const std::string doc = lastStdout();
     ASSERT_GT(doc.size(), size_t(2) << 20);
@@ -606,9 +611,14 @@ TEST(AmbrelCli, InspectWritesALargeDocumentWholeAndOnce) {
     EXPECT_EQ(doc.substr(doc.size() - 8), "}]}]}]}\n");
     size_t at = 0;
     int seen = 0;
-    for (size_t next; (next = doc.find("\"id\":\"p", at)) != std::string::npos; at = next + 1, ++seen)
+    for (size_t next; (next = doc.find("\"id\":\"p", at)) != std::string::npos; at = next + 1, ++seen) {
         ASSERT_EQ(doc.compare(next, 8 + std::to_string(seen).size(), "\"id\":\"p" + std::to_string(seen) + "\""), 0)
             << "path " << seen;
+        const std::string_view own = std::string_view(doc).substr(next, doc.find("\"id\":\"p", next + 1) - next);
+        int points = 0;
+        for (size_t q = own.find("{\"p\":"); q != std::string_view::npos; q = own.find("{\"p\":", q + 1)) ++points;
+        ASSERT_EQ(points, pointCount(seen)) << "path " << seen;
+    }
     EXPECT_EQ(seen, kPaths);
 }
 
