@@ -1,11 +1,9 @@
 // ambrel inspect IN: the document as the host reads it (page, layers, art tree, characters), as JSON.
 #include <algorithm>
-#include <atomic>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "apps/ambrel/command.h"
@@ -13,6 +11,7 @@
 #include "apps/ambrel/options.h"
 #include "apps/ambrel/session.h"
 #include "host/core/core.h"
+#include "host/core/parallel.h"
 #include "host/svg/svg_io.h"
 #include "host/text/utf8.h"
 
@@ -128,24 +127,14 @@ public:
 
 private:
     static constexpr size_t kWindow = 4096;
-    static constexpr size_t kBlock = 64;
     void fill() {
         begin_ = at_;
         end_ = std::min(paths_.size(), begin_ + kWindow);
         texts_.resize(end_ - begin_);
-        std::atomic<size_t> nextBlock{0};
-        auto work = [&] {
-            for (size_t b; (b = nextBlock.fetch_add(kBlock)) < texts_.size();)
-                for (size_t i = b; i < std::min(texts_.size(), b + kBlock); ++i) {
-                    texts_[i].clear();
-                    jsonSegments(texts_[i], *paths_[begin_ + i]);
-                }
-        };
-        const unsigned threads =
-            paths_.size() < kWindow ? 1 : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-        std::vector<std::jthread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
+        host::forEachIndex(texts_.size(), 512, [this](size_t i) {
+            texts_[i].clear();
+            jsonSegments(texts_[i], *paths_[begin_ + i]);
+        });
     }
     std::vector<const Art*> paths_;
     std::vector<std::string> texts_;  // of paths_[begin_, end_)

@@ -3,12 +3,9 @@
 // attributes, and the replay that undoes and redoes them with the entries.
 #include "host/core/journal.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <mutex>
-#include <thread>
+
+#include "host/core/parallel.h"
 
 namespace amb::host {
 
@@ -154,41 +151,9 @@ inline const void* Journal::targetOf(uintptr_t op) {
     }
 }
 
-namespace {
-// fn(i) for i in [0, n), on several threads when n is large; the first
-// exception thrown is rethrown once all are done.
-template <class Fn>
-void forEachIndex(size_t n, Fn fn) {
-    constexpr size_t kBlock = 2048;
-    const unsigned threads = n < 2 * kBlock ? 1 : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
-        for (size_t i = 0; i < n; ++i) fn(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    std::mutex m;
-    std::exception_ptr error;
-    auto work = [&] {
-        try {
-            for (size_t b; (b = next.fetch_add(kBlock, std::memory_order_relaxed)) < n;)
-                for (size_t i = b, e = std::min(n, b + kBlock); i < e; ++i) fn(i);
-        } catch (...) {
-            std::lock_guard lock(m);
-            if (!error) error = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-        work();
-    }
-    if (error) std::rethrow_exception(error);
-}
-}  // namespace
-
 void Journal::flipAsRead(bool keep) {
     const GeometrySource* source = doc_.geometrySource_.get();
-    forEachIndex(asRead_.size(), [&](size_t i) {
+    forEachIndex(asRead_.size(), 2048, [&](size_t i) {
         AsRead& r = asRead_[i];
         Art* a = r.art;
         if (r.saved) {
