@@ -5,7 +5,13 @@
 // the clip are drawn on all cores, each with a cairo context of its own over
 // its rows of the shared image, each drawing only the listed items that meet
 // it. Cairo and librsvg are used from one thread for each context.
+//
+// librsvg is loaded when kept content is first drawn, not with the program:
+// with what it brings along it is some 4 MiB of every process, and most runs
+// draw nothing.
 #include "host/render/canvas.h"
+
+#include <dlfcn.h>
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -32,6 +38,43 @@ namespace amb::host::render {
 namespace {
 
 using Box = PixelRect;
+
+struct Rsvg {
+    decltype(&::rsvg_handle_new_from_data) newFromData;
+    decltype(&::rsvg_handle_set_dpi) setDpi;
+    decltype(&::rsvg_handle_get_geometry_for_layer) geometryForLayer;
+    decltype(&::rsvg_handle_render_document) renderDocument;
+    decltype(&::g_object_unref) unref;
+    decltype(&::g_error_free) errorFree;
+    std::string problem;  // why it could not be loaded; the functions are then null
+};
+
+const Rsvg& rsvg() {
+    static const Rsvg lib = [] {
+        Rsvg r{};
+        constexpr const char* kName = "librsvg-2.so.2";
+        void* h = ::dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+        if (!h) {
+            const char* e = ::dlerror();
+            r.problem = e ? e : kName;
+            return r;
+        }
+        bool ok = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(h, name));
+            ok = ok && fn;
+        };
+        bind(r.newFromData, "rsvg_handle_new_from_data");
+        bind(r.setDpi, "rsvg_handle_set_dpi");
+        bind(r.geometryForLayer, "rsvg_handle_get_geometry_for_layer");
+        bind(r.renderDocument, "rsvg_handle_render_document");
+        bind(r.unref, "g_object_unref");
+        bind(r.errorFree, "g_error_free");
+        if (!ok) r = Rsvg{.problem = std::string(kName) + " lacks the functions of librsvg 2.46"};
+        return r;  // the library stays loaded: its objects live as long as the caches
+    }();
+    return lib;
+}
 
 // Device-pixel boxes of document rectangles, grown by `grow` pixels; coordinates
 // beyond what an int holds are clamped (the box is still correct for culling).
@@ -279,7 +322,7 @@ struct Canvas::Impl {
         }
         void drop() {
             dropSurface();
-            if (handle) g_object_unref(handle);
+            if (handle) rsvg().unref(handle);
             handle = nullptr;
         }
     };
@@ -297,6 +340,7 @@ struct Canvas::Impl {
     std::vector<PlacedGlyph> glyphs;
     std::vector<char> emitted;
     size_t renders = 0;
+    bool rendererMissing = false;  // kept content was left out: librsvg could not be loaded
 
     ~Impl() { clear(); }
     void clear() {
@@ -334,19 +378,25 @@ struct Canvas::Impl {
         Box clip;
     };
 
-    static bool ensureHandle(Cached& c, const Document& doc) {
+    bool ensureHandle(Cached& c, const Document& doc) {
         if (c.handle || c.bad) return c.handle != nullptr;
+        const Rsvg& lib = rsvg();
+        if (!lib.newFromData) {
+            c.bad = true;
+            rendererMissing = true;
+            return false;
+        }
         GError* err = nullptr;
-        c.handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(c.svg.data()), c.svg.size(), &err);
-        if (err) g_error_free(err);
+        c.handle = lib.newFromData(reinterpret_cast<const guint8*>(c.svg.data()), c.svg.size(), &err);
+        if (err) lib.errorFree(err);
         if (!c.handle) {
             c.bad = true;
             return false;
         }
-        rsvg_handle_set_dpi(c.handle, 96);
+        lib.setDpi(c.handle, 96);
         if (!c.inkKnown) {
             RsvgRectangle vp{0, 0, double(doc.setup().width), double(doc.setup().height)}, ink, logical;
-            if (rsvg_handle_get_geometry_for_layer(c.handle, nullptr, &vp, &ink, &logical, nullptr)) {
+            if (lib.geometryForLayer(c.handle, nullptr, &vp, &ink, &logical, nullptr)) {
                 const double h = doc.setup().height;  // pieces have y down from the page's top
                 c.inkL = ink.x - 1, c.inkR = ink.x + ink.width + 1;
                 c.inkB = h - (ink.y + ink.height) - 1, c.inkT = h - ink.y + 1;
@@ -397,8 +447,8 @@ struct Canvas::Impl {
         RsvgRectangle vp{0, 0, double(p.doc.setup().width), double(p.doc.setup().height)};
         GError* err = nullptr;
         ++renders;
-        if (!rsvg_handle_render_document(c.handle, cr, &vp, &err)) c.bad = true;
-        if (err) g_error_free(err);
+        if (!rsvg().renderDocument(c.handle, cr, &vp, &err)) c.bad = true;
+        if (err) rsvg().errorFree(err);
         cairo_destroy(cr);
         cairo_surface_flush(surf);
         c.surface = surf;
@@ -676,6 +726,8 @@ void Canvas::dropCaches() {
 }
 
 size_t Canvas::keptRenders() const { return impl_->renders; }
+
+std::string Canvas::keptProblem() const { return impl_->rendererMissing ? rsvg().problem : std::string(); }
 
 void Canvas::draw(const Document& doc, const View& view, const ImageBuffer& image, const DrawOptions& options) {
     draw(doc, view, image, PixelRect{0, 0, image.width, image.height}, options);

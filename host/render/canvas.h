@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "shell/platform/amb_platform.h"
 
@@ -124,6 +125,9 @@ public:
     // How many pictures librsvg has drawn for this canvas (each kept piece or
     // kept paint once per scale while it is unchanged).
     size_t keptRenders() const;
+    // Why content kept as it is was left out of what was drawn (librsvg
+    // could not be loaded), or empty.
+    std::string keptProblem() const;
 
 private:
     struct Impl;

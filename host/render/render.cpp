@@ -34,6 +34,8 @@ std::string renderPng(const Document& doc, const svg::SvgSource* source, int wid
     Canvas canvas;
     canvas.setSource(source);
     canvas.draw(doc, view, image);
+    if (const std::string why = canvas.keptProblem(); !why.empty())
+        throw RenderError(name + ": what the file keeps as it is cannot be drawn: " + why);
     cairo_surface_mark_dirty(surface.get());
     std::string png;
     if (cairo_surface_write_to_png_stream(surface.get(), appendPng, &png) != CAIRO_STATUS_SUCCESS)
