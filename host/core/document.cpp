@@ -265,16 +265,38 @@ void Document::freeArt(Art* art) {
 
 Art* Document::lookupId(std::string_view id) const {
     if (Art* a = ids_.find(id)) return a;
-    uint64_t n = freshNumberOf(id);
-    return n && n < numbered_.size() ? numbered_[n] : nullptr;
+    return numberedArt(freshNumberOf(id));
+}
+
+// Fresh numbers count up from 1, so a table by number is dense; but a file's
+// id far ahead ("art" and a large number, which fresh ids then count on from)
+// would make it that large: numbers beyond what the objects could fill are
+// kept by a map instead.
+Art* Document::numberedArt(uint64_t n) const {
+    if (n < numbered_.size() && numbered_[n]) return numbered_[n];
+    if (!n || farNumbered_.empty()) return nullptr;
+    auto it = farNumbered_.find(n);
+    return it == farNumbered_.end() ? nullptr : it->second;
+}
+
+void Document::setNumbered(uint64_t n, Art* art) {
+    if (auto it = farNumbered_.find(n); it != farNumbered_.end()) {
+        if (art) it->second = art; else farNumbered_.erase(it);
+    } else if (n < numbered_.size()) {
+        numbered_[n] = art;
+    } else if (art && n < 2 * artSlots_.size() + 4096) {
+        numbered_.resize(n + 1, nullptr);
+        numbered_[n] = art;
+    } else if (art) {
+        farNumbered_.emplace(n, art);
+    }
 }
 
 bool Document::idTaken(std::string_view id) const { return lookupId(id) != nullptr; }
 
 void Document::registerId(Art* art) {
     if (art->idNum_) {
-        if (numbered_.size() <= art->idNum_) numbered_.resize(art->idNum_ + 1, nullptr);
-        numbered_[art->idNum_] = art;
+        setNumbered(art->idNum_, art);
         return;
     }
     if (ids_.insert(art)) {
@@ -287,7 +309,7 @@ void Document::registerId(Art* art) {
 
 void Document::unregisterId(Art* art) {
     if (art->idNum_) {
-        if (art->idNum_ < numbered_.size() && numbered_[art->idNum_] == art) numbered_[art->idNum_] = nullptr;
+        if (numberedArt(art->idNum_) == art) setNumbered(art->idNum_, nullptr);
         return;
     }
     if (ids_.find(art->id_) != art) return;
@@ -314,7 +336,7 @@ Art* Document::make(ArtType type, const std::string* id, const PathStyle* style)
     bool named = false;
     if (id && !id->empty()) {
         uint64_t n = freshNumberOf(*id);
-        if (!(n && n < numbered_.size() && numbered_[n])) {
+        if (!numberedArt(n)) {
             a->id_ = *id;
             named = ids_.insert(a);
             if (named) {

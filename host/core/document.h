@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -408,6 +409,8 @@ private:
     Art* lookupId(std::string_view id) const;
     void registerId(Art* art);
     void unregisterId(Art* art);
+    Art* numberedArt(uint64_t n) const;
+    void setNumbered(uint64_t n, Art* art);  // null: none
     uint64_t nextFreshNumber();
     Layer* makeLayer();
     void link(Art* art, Art* parent, Layer* layer, Art* after);  // after null: at the back
@@ -436,6 +439,7 @@ private:
     std::vector<Art*> artSlots_;  // handle index -> object (null once freed)
     IdTable ids_;                 // explicit ids
     std::vector<Art*> numbered_;  // fresh id number -> object
+    std::unordered_map<uint64_t, Art*> farNumbered_;  // numbers too far ahead for that table
     size_t artLikeIds_ = 0;       // explicit ids spelled like fresh ones ("art7")
     uint64_t nextId_ = 1;
     // Art objects come from chunks; freed ones are reused.

@@ -56,6 +56,27 @@ TEST_F(IdsTest, FreshAndExplicitIdsNeverCollide) {
     EXPECT_EQ(doc().findById("art0"), nullptr);
 }
 
+// A file may hold an id far ahead of the fresh ones ("art" and twelve digits):
+// fresh ids then count on from it, and are found and let go without a table
+// of that size.
+TEST_F(IdsTest, FreshIdsFarAheadAreFoundAndFreed) {
+    for (const char* far : {"art900000000000", "art9000000000000000000"}) {
+        SCOPED_TRACE(far);
+        doc().reserveId(far);
+        std::vector<Art*> made;
+        for (int i = 0; i < 5000; ++i) made.push_back(doc().addArt(base(), kPathArt));
+        EXPECT_EQ(made.back()->id().substr(0, 7), std::string(far).substr(0, 7));
+        for (Art* a : made) ASSERT_EQ(doc().findById(a->id()), a) << a->id();
+        const std::string gone = made[7]->id();
+        core.beginInvocation();
+        doc().disposeArt(made[7]);
+        core.endInvocation();
+        EXPECT_EQ(doc().findById(gone), nullptr);
+        ASSERT_TRUE(core.undo());
+        EXPECT_EQ(doc().findById(gone), made[7]);
+    }
+}
+
 TEST_F(IdsTest, RenamesAreUndoneAndRedoneWithLookups) {
     Art* a = doc().addArt(base(), kPathArt);
     Art* b = doc().addArt(base(), kPathArt, "named");
