@@ -18,6 +18,9 @@
 
 namespace amb::host {
 
+// Three cache lines, as laid out in document.h; a field more costs every object a fourth.
+static_assert(sizeof(void*) != 8 || sizeof(Art) == 3 * 64);
+
 namespace {
 
 constexpr uint32_t kArtTokenKind = Document::kArtTokenKind;
@@ -104,8 +107,8 @@ bool artBounds(const Art& art, RealRect& out) {
         }
         any = true;
     } else if (art.type() == kPlacedArt) {
-        const RealRect& f = art.geometry().frame;
-        const RealMatrix& m = art.geometry().matrix;
+        const RealRect& f = art.frame();
+        const RealMatrix& m = art.matrix();
         add(transformPoint(m, {f.left, f.top}));
         add(transformPoint(m, {f.right, f.top}));
         add(transformPoint(m, {f.left, f.bottom}));
@@ -113,7 +116,7 @@ bool artBounds(const Art& art, RealRect& out) {
     } else if (art.isText() && art.text()) {
         // Laid out with the fonts' metrics, through the placement matrix.
         RealRect tb{};
-        if (text::textBounds(*art.text(), art.geometry().matrix, tb)) {
+        if (text::textBounds(*art.text(), art.matrix(), tb)) {
             add({tb.left, tb.top});
             add({tb.right, tb.bottom});
         }
@@ -178,7 +181,7 @@ void Document::release(Art* art) {
     // tree out (a journalled disposal or undo, or a disposal without a journal)
     // holds or queues the root, and collection then sees this object too.
     const Art* root = art;
-    while (root->parent_) root = root->parent_;
+    while (const Art* up = root->parent()) root = up;
     if (!root->linked_) candidates_.insert(art);
 }
 
@@ -199,7 +202,7 @@ void Document::collectGarbage() {
         Art* a = *candidates_.begin();
         candidates_.erase(candidates_.begin());
         Art* root = a;
-        while (root->parent_) root = root->parent_;
+        while (Art* up = root->parent()) root = up;
         if (root->linked_) continue;  // still in a layer
         int64_t refs = 0;
         forEachInTree(root, [&](Art& x) {
@@ -352,7 +355,7 @@ Art* Document::make(ArtType type, const std::string* id, const PathStyle* style)
         registerId(a);
     }
     a->style_ = styles_.intern(style ? *style : defaultStyle_);
-    if (a->isText()) a->text_ = std::make_unique<TextStorage>();
+    if (a->isText()) a->extra().text = std::make_unique<TextStorage>();
     if (journal_) a->createdGen_ = journal_->generation();
     return a;
 }
@@ -371,20 +374,21 @@ void Document::link(Art* art, Art* parent, Layer* layer, Art* after) {
     art->next_ = after ? after->next_ : *first;
     if (art->next_) art->next_->prev_ = art; else *last = art;
     if (after) after->next_ = art; else *first = art;
-    art->parent_ = parent;
-    art->layer_ = parent ? nullptr : layer;
+    if (parent) art->up_.art = parent;
+    else art->up_.layer = layer;
+    art->onLayer_ = !parent;
     art->linked_ = true;
 }
 
 void Document::unlink(Art* art) {
     if (!art->linked_) return;
-    Art** first = art->parent_ ? &art->parent_->first_ : &art->layer_->first_;
-    Art** last = art->parent_ ? &art->parent_->last_ : &art->layer_->last_;
+    Art** first = art->onLayer_ ? &art->up_.layer->first_ : &art->up_.art->first_;
+    Art** last = art->onLayer_ ? &art->up_.layer->last_ : &art->up_.art->last_;
     if (art->prev_) art->prev_->next_ = art->next_; else *first = art->next_;
     if (art->next_) art->next_->prev_ = art->prev_; else *last = art->prev_;
     art->prev_ = art->next_ = nullptr;
-    art->parent_ = nullptr;
-    art->layer_ = nullptr;
+    art->up_.art = nullptr;
+    art->onLayer_ = false;
     art->linked_ = false;
 }
 
@@ -476,8 +480,8 @@ bool Document::resolve(Placement where, Art*& parent, Layer*& layer, Art*& after
     case kPlaceAbove:
     case kPlaceBelow:
         if (!prep || !prep->inDocument()) return false;
-        parent = prep->parent_;
-        layer = prep->parent_ ? nullptr : prep->layer_;
+        parent = prep->parent();
+        layer = prep->onLayer_ ? prep->up_.layer : nullptr;
         after = where.order == kPlaceAbove ? prep : prep->prev_;
         return true;
     case kPlaceInsideOnTop:
@@ -572,7 +576,14 @@ Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const
     }
     a->copiedFrom_ = keepIdentity || src->copiedFrom_ ? src->copiedFrom_ : src->handle_;
     a->attr_ = src->attr_;
-    a->geom_ = src->geom_;
+    a->segments_ = src->segments_;
+    a->closed_ = src->closed_;
+    if (src->extra_) {
+        Art::Extra& e = a->extra();
+        e.matrix = src->extra_->matrix;
+        e.frame = src->extra_->frame;
+        if (src->extra_->text) e.text = std::make_unique<TextStorage>(*src->extra_->text);
+    }
     if (&into == this) {
         into.styles_.retain(src->style_);
         if (a->style_ != Art::kNoStyle) into.styles_.release(a->style_);
@@ -583,7 +594,6 @@ Art* Document::copyTree(const Art* src, Document& into, bool keepIdentity) const
         a->style_ = st;
     }
     a->tags_ = src->tags_;
-    if (src->text_) a->text_ = std::make_unique<TextStorage>(*src->text_);
     for (Art* c = src->first_; c; c = c->next_) {
         Art* cc = copyTree(c, into, keepIdentity);
         into.link(cc, a, nullptr, a->last_);
@@ -664,7 +674,7 @@ void Document::forEachInTree(Art* root, const std::function<bool(Art&)>& fn) {
             a = a->first_;
             continue;
         }
-        while (a && a != root && !a->next_) a = a->parent_;
+        while (a && a != root && !a->next_) a = a->parent();
         if (!a || a == root) return;
         a = a->next_;
     }
@@ -703,13 +713,13 @@ void Document::savePoints(Art* art) {
 
 void Document::setSegments(Art* art, std::vector<PathSegment> segments) {
     savePoints(art);
-    art->geom_.segments = std::move(segments);
+    art->segments_ = std::move(segments);
     changed();
 }
 
 void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
     savePoints(art);
-    auto& segs = art->geom_.segments;
+    auto& segs = art->segments_;
     if (index >= segs.size()) segs.resize(index + 1, PathSegment{});
     segs[index] = segment;
     changed();
@@ -717,7 +727,7 @@ void Document::setSegment(Art* art, size_t index, const PathSegment& segment) {
 
 void Document::setSegments(Art* art, size_t first, const PathSegment* segments, size_t count) {
     savePoints(art);
-    auto& segs = art->geom_.segments;
+    auto& segs = art->segments_;
     if (first + count > segs.size()) segs.resize(first + count);
     std::copy(segments, segments + count, segs.begin() + std::ptrdiff_t(first));
     changed();
@@ -725,27 +735,27 @@ void Document::setSegments(Art* art, size_t first, const PathSegment* segments, 
 
 void Document::setSegmentCount(Art* art, size_t count) {
     savePoints(art);
-    art->geom_.segments.resize(count, PathSegment{});
+    art->segments_.resize(count, PathSegment{});
     changed();
 }
 
 void Document::setClosed(Art* art, bool closed) {
     savePoints(art);
-    art->geom_.closed = closed;
+    art->closed_ = closed;
     changed();
 }
 
 void Document::setMatrix(Art* art, const RealMatrix& m) {
     if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
     ++art->geomVersion_;
-    art->geom_.matrix = m;
+    art->extra().matrix = m;
     changed();
 }
 
 void Document::setFrame(Art* art, const RealRect& frame) {
     if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
     ++art->geomVersion_;
-    art->geom_.frame = frame;
+    art->extra().frame = frame;
     changed();
 }
 
@@ -815,10 +825,10 @@ void Document::removeTag(Art* art, const std::string& name) {
 }
 
 TextStorage* Document::editText(Art* art) {
-    if (!art->text_) return nullptr;
+    if (!art->text()) return nullptr;
     if (needsSave(art, kTextAspect)) journal_->emplace<JournalAccess::TextEntry>(*this, art);
     changed();
-    return art->text_.get();
+    return art->extra_->text.get();
 }
 
 void Document::setText(Art* art, const std::string& chars) {
@@ -829,9 +839,9 @@ void Document::setText(Art* art, const std::string& chars) {
 
 void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int32_t options) {
     if (options & kTransformObjects) {
-        if (art->hasSegments() && !art->geom_.segments.empty()) {
+        if (art->hasSegments() && !art->segments_.empty()) {
             savePoints(art);
-            for (PathSegment& s : art->geom_.segments) {
+            for (PathSegment& s : art->segments_) {
                 s.p = transformPoint(m, s.p);
                 s.in = transformPoint(m, s.in);
                 s.out = transformPoint(m, s.out);
@@ -840,7 +850,7 @@ void Document::transformOne(Art* art, const RealMatrix& m, float lineScale, int3
         if (art->isText() || art->type_ == kPlacedArt) {
             if (needsSave(art, kPlacementAspect)) journal_->emplace<JournalAccess::PlacementEntry>(*this, art);
             ++art->geomVersion_;
-            art->geom_.matrix = concatMatrix(art->geom_.matrix, m);
+            art->extra().matrix = concatMatrix(art->matrix(), m);
         }
     }
     PathStyle st = art->style();
@@ -898,14 +908,12 @@ bool equalArt(const Art& a, const Art& b, bool handles, std::string* why) {
     if (a.id() != b.id()) return diff("id vs '" + b.id() + "'");
     if (handles && a.handle() != b.handle()) return diff("handle");
     if (a.userAttr() != b.userAttr()) return diff("user attributes");
-    const Geometry& ga = a.geometry();
-    const Geometry& gb = b.geometry();
-    if (ga.segments.size() != gb.segments.size()) return diff("segment count");
-    for (size_t i = 0; i < ga.segments.size(); ++i)
-        if (!sameBits(ga.segments[i], gb.segments[i])) return diff("segment " + std::to_string(i));
-    if (ga.closed != gb.closed) return diff("closed");
-    if (!sameBits(ga.matrix, gb.matrix)) return diff("matrix");
-    if (!sameBits(ga.frame, gb.frame)) return diff("frame");
+    if (a.segments().size() != b.segments().size()) return diff("segment count");
+    for (size_t i = 0; i < a.segments().size(); ++i)
+        if (!sameBits(a.segments()[i], b.segments()[i])) return diff("segment " + std::to_string(i));
+    if (a.closed() != b.closed()) return diff("closed");
+    if (!sameBits(a.matrix(), b.matrix())) return diff("matrix");
+    if (!sameBits(a.frame(), b.frame())) return diff("frame");
     if (!sameBits(a.style(), b.style())) return diff("style");
     if (a.tags() != b.tags()) return diff("tags");
     if (bool(a.text()) != bool(b.text()) || (a.text() && !(*a.text() == *b.text()))) return diff("text");

@@ -92,15 +92,6 @@ bool sameBits(const PathSegment& a, const PathSegment& b);
 bool sameBits(const RealMatrix& a, const RealMatrix& b);
 bool sameBits(const RealRect& a, const RealRect& b);
 
-// What a transform moves: path segments, and for text and placed art the
-// placement matrix (and a placed object's own rectangle).
-struct Geometry {
-    std::vector<PathSegment> segments;
-    bool closed = false;
-    RealMatrix matrix{1, 0, 0, 1, 0, 0};  // text and placed art: placement
-    RealRect frame{0, 0, 0, 0};           // placed art: its untransformed rectangle
-};
-
 class alignas(64) Art {
 public:
     ArtHandle handle() const { return handle_; }
@@ -113,7 +104,7 @@ public:
     Document& document() const { return *doc_; }
 
     // Tree (null at the ends). parent() is null for art directly on a layer.
-    Art* parent() const { return parent_; }
+    Art* parent() const { return onLayer_ ? nullptr : up_.art; }
     Art* firstChild() const { return first_; }
     Art* lastChild() const { return last_; }
     Art* next() const { return next_; }
@@ -130,20 +121,23 @@ public:
     bool locked() const { return (attr_ & kArtLocked) != 0; }
     bool hidden() const { return (attr_ & kArtHidden) != 0; }
 
-    const Geometry& geometry() const { return geom_; }
+    // What a transform moves: path segments, and for text and placed art the
+    // placement matrix (and a placed object's own rectangle).
+    const std::vector<PathSegment>& segments() const { return segments_; }
+    bool closed() const { return closed_; }
+    const RealMatrix& matrix() const { return extra_ ? extra_->matrix : kIdentity; }
+    const RealRect& frame() const { return extra_ ? extra_->frame : kNoFrame; }
     // Goes up with every change of the geometry (undo and redo included), so
     // an unchanged version means geometry exactly as it was.
     uint64_t geometryVersion() const { return geomVersion_; }
     // Points and closing as the document's geometry source gives them back:
     // set by its reader and by undo, cleared by every change of them.
     bool geometryAsRead() const { return asRead_; }
-    const std::vector<PathSegment>& segments() const { return geom_.segments; }
-    bool closed() const { return geom_.closed; }
     const PathStyle& style() const;
     const TagMap& tags() const { return tags_ ? *tags_ : emptyTags(); }
     const TagValue* tag(const std::string& name) const;
     // Text types only (null otherwise).
-    const TextStorage* text() const { return text_.get(); }
+    const TextStorage* text() const { return extra_ ? extra_->text.get() : nullptr; }
     // For a copy made by duplicateArt (members included): the art it was
     // first copied from (a copy of a copy names the same original); else 0.
     ArtHandle copiedFrom() const { return copiedFrom_; }
@@ -154,43 +148,60 @@ private:
     friend class IdTable;
     friend struct JournalAccess;
     static constexpr uint32_t kNoStyle = UINT32_MAX;
+    static constexpr RealMatrix kIdentity{1, 0, 0, 1, 0, 0};
+    static constexpr RealRect kNoFrame{0, 0, 0, 0};
     Art(Document* doc, ArtType type) : doc_(doc), type_(type) {}
     void spellId() const;
     static const TagMap& emptyTags();
 
-    // Laid out by cache line (objects are 64-aligned): line 0 is what handle
-    // checks, walks, style reads and journal references touch; line 1 the
-    // journal's save marks, the tags and the segments. A preview that
-    // restyles and tags every object so reads 2 of the object's 4 lines.
+    // What only text and placed art have, kept apart: most art is paths.
+    struct Extra {
+        RealMatrix matrix = kIdentity;  // placement
+        RealRect frame = kNoFrame;      // placed art: its untransformed rectangle
+        std::unique_ptr<TextStorage> text;
+    };
+    Extra& extra() {
+        if (!extra_) extra_ = std::make_unique<Extra>();
+        return *extra_;
+    }
+
+    // Laid out by cache line (objects are 64-aligned, three lines each): line
+    // 0 is what handle checks, walks, style reads and journal references
+    // touch; line 1 the journal's save marks, the tags and the segments. A
+    // preview that restyles and tags every object so reads 2 of its 3 lines.
     Document* doc_;
     ArtHandle handle_ = 0;
     ArtType type_;
     bool linked_ = false;    // in its parent's or layer's child list
     uint8_t savedMask_ = 0;  // aspects saved by the journal of saveGen_
     bool asRead_ = false;
+    bool closed_ = false;
+    bool onLayer_ = false;   // linked directly on a layer: up_ is the layer
     int32_t attr_ = 0;
     int32_t refs_ = 0;       // journals and structure entries referring to the object
     uint32_t style_ = kNoStyle;  // into the document's StylePool, one reference
-    Art* parent_ = nullptr;
-    Layer* layer_ = nullptr;  // set for art directly on a layer
+    union {
+        Art* art;
+        Layer* layer;  // when onLayer_
+    } up_{nullptr};
     Art* first_ = nullptr;
     Art* next_ = nullptr;
+    ArtHandle copiedFrom_ = 0;
     uint64_t heldGen_ = 0;   // the journal that last took a reference for its saved states
     uint64_t createdGen_ = 0;
     uint64_t saveGen_ = 0;
     // Shared and never changed in place: copies and undo steps share a map,
     // a change puts a new one in. Null when there are no tags.
     SharedTags tags_;
-    Geometry geom_;
+    std::vector<PathSegment> segments_;
+    uint64_t geomVersion_ = 0;
     Art* last_ = nullptr;
     Art* prev_ = nullptr;
-    ArtHandle copiedFrom_ = 0;
-    std::unique_ptr<TextStorage> text_;
+    std::unique_ptr<Extra> extra_;
     // Either an explicit id (idNum_ 0), kept in the document's id table, or a
     // fresh one, "art" + idNum_, found through the number; id_ is then only
     // its spelling, made on demand.
     uint64_t idNum_ = 0;
-    uint64_t geomVersion_ = 0;
     mutable std::string id_;
 };
 
@@ -222,8 +233,8 @@ private:
 // Inline: every suite call checks its handle with these.
 inline Layer* Art::layer() const {
     const Art* a = this;
-    while (a->parent_) a = a->parent_;
-    return a->linked_ ? a->layer_ : nullptr;
+    while (Art* up = a->parent()) a = up;
+    return a->onLayer_ ? a->up_.layer : nullptr;
 }
 
 inline bool Art::inDocument() const {

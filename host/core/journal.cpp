@@ -157,8 +157,8 @@ void Journal::flipAsRead(bool keep) {
         AsRead& r = asRead_[i];
         Art* a = r.art;
         if (r.saved) {
-            a->geom_.segments = std::move(r.saved->segments);
-            a->geom_.closed = r.saved->closed;
+            a->segments_ = std::move(r.saved->segments);
+            a->closed_ = r.saved->closed;
             r.saved.reset();
             a->asRead_ = false;
         } else {
@@ -166,9 +166,9 @@ void Journal::flipAsRead(bool keep) {
             std::vector<PathSegment> segments;
             bool closed = false;
             source->restore(*a, segments, closed);
-            if (keep) r.saved.reset(new SavedPoints{std::move(a->geom_.segments), a->geom_.closed});
-            a->geom_.segments = std::move(segments);
-            a->geom_.closed = closed;
+            if (keep) r.saved.reset(new SavedPoints{std::move(a->segments_), a->closed_});
+            a->segments_ = std::move(segments);
+            a->closed_ = closed;
             a->asRead_ = true;
         }
         ++a->geomVersion_;

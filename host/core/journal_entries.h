@@ -20,7 +20,7 @@ struct JournalAccess {
         Layer* layer = nullptr;
         Art* after = nullptr;
     };
-    static Position positionOf(Art* a) { return {a->parent_, a->parent_ ? nullptr : a->layer_, a->prev_}; }
+    static Position positionOf(Art* a) { return {a->parent(), a->onLayer_ ? a->up_.layer : nullptr, a->prev_}; }
 
     // Structure: an art object put into the tree or taken out of it.
     struct Link : Journal::Entry {
@@ -56,12 +56,12 @@ struct JournalAccess {
     struct GeomEntry : ArtEntry {
         std::vector<PathSegment> segments;
         bool closed;
-        GeomEntry(Document& d, Art* a) : ArtEntry(d, a), segments(a->geom_.segments), closed(a->geom_.closed) {}
+        GeomEntry(Document& d, Art* a) : ArtEntry(d, a), segments(a->segments_), closed(a->closed_) {}
         void undo(Document&) override { swapBack(); }
         void redo(Document&) override { swapBack(); }
         void swapBack() {
-            std::swap(art->geom_.segments, segments);
-            std::swap(art->geom_.closed, closed);
+            std::swap(art->segments_, segments);
+            std::swap(art->closed_, closed);
             art->asRead_ = false;  // not known to be
             ++art->geomVersion_;
         }
@@ -69,12 +69,13 @@ struct JournalAccess {
     struct PlacementEntry : ArtEntry {
         RealMatrix matrix;
         RealRect frame;
-        PlacementEntry(Document& d, Art* a) : ArtEntry(d, a), matrix(a->geom_.matrix), frame(a->geom_.frame) {}
+        PlacementEntry(Document& d, Art* a) : ArtEntry(d, a), matrix(a->matrix()), frame(a->frame()) {}
         void undo(Document&) override { swapBack(); }
         void redo(Document&) override { swapBack(); }
         void swapBack() {
-            std::swap(art->geom_.matrix, matrix);
-            std::swap(art->geom_.frame, frame);
+            Art::Extra& e = art->extra();
+            std::swap(e.matrix, matrix);
+            std::swap(e.frame, frame);
             ++art->geomVersion_;
         }
     };
@@ -82,10 +83,10 @@ struct JournalAccess {
     struct TextEntry : ArtEntry {
         std::unique_ptr<TextStorage> saved;
         TextEntry(Document& d, Art* a) : ArtEntry(d, a) {
-            if (a->text_) saved = std::make_unique<TextStorage>(*a->text_);
+            if (a->text()) saved = std::make_unique<TextStorage>(*a->text());
         }
-        void undo(Document&) override { std::swap(art->text_, saved); }
-        void redo(Document&) override { std::swap(art->text_, saved); }
+        void undo(Document&) override { std::swap(art->extra().text, saved); }
+        void redo(Document&) override { std::swap(art->extra().text, saved); }
     };
 
     struct IdEntry : ArtEntry {

@@ -260,7 +260,7 @@ double strokeReach(const PathStyle& s) {
 
 bool geometryBox(const Art& art, RealRect& r) {
     if (art.isText() && art.type() != kTextPathArt)
-        return art.text() && text::textBounds(*art.text(), art.geometry().matrix, r);
+        return art.text() && text::textBounds(*art.text(), art.matrix(), r);
     return artBounds(art, r);
 }
 
@@ -286,7 +286,7 @@ PixelRect artPixels(const Art& art, const View& view) {
         reach = strokeReach(art.style());
     } else if (const TextStorage* t = art.text()) {
         for (size_t i = 0; i < t->size(); ++i) reach = std::max(reach, strokeReach(t->paintStyleAt(i)));
-        const RealMatrix& m = art.geometry().matrix;
+        const RealMatrix& m = art.matrix();
         reach *= std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c));
         reach += 0.25 * std::max(1.0f, t->empty() ? 1.0f : t->charStyleAt(0).size);  // overhanging glyphs
     }
@@ -622,7 +622,7 @@ struct Canvas::Impl {
             }
             case Item::Text: {
                 cairo_save(cr);
-                const RealMatrix& m = it.art->geometry().matrix;
+                const RealMatrix& m = it.art->matrix();
                 cairo_matrix_t tm;
                 cairo_matrix_init(&tm, m.a, m.b, m.c, m.d, m.tx, m.ty);
                 cairo_transform(cr, &tm);
@@ -782,7 +782,7 @@ bool hitArt(cairo_t* cr, const Art& a, double x, double y, double tol) {
     }
     if (a.isText()) {
         RealRect r;
-        if (!a.text() || !text::textBounds(*a.text(), a.geometry().matrix, r)) return false;
+        if (!a.text() || !text::textBounds(*a.text(), a.matrix(), r)) return false;
         return x >= r.left - tol && x <= r.right + tol && y >= r.bottom - tol && y <= r.top + tol;
     }
     if (!a.hasSegments() && a.type() != kCompoundPathArt) return false;

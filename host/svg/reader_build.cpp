@@ -538,7 +538,7 @@ void Reader::addText(Frame& f, pugi::xml_node node, bool atRoot) {
     ti.own = src_.matrix(own);
     ti.userAttr = userAttr;
     ti.text = static_cast<uint32_t>(src_.texts.size());
-    src_.texts.push_back({*art->text(), art->geometry().matrix});
+    src_.texts.push_back({*art->text(), art->matrix()});
     f.anchor = anchorKey(kAfterArt, art->handle());
 }
 

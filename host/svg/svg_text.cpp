@@ -888,7 +888,7 @@ std::string writeSvgText(const Art& art, const Affine& docToUser, const std::str
                          const PaintDecls& paintDecls, int depth) {
     const TextStorage* t = art.text();
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
-    const RealMatrix& pm = art.geometry().matrix;
+    const RealMatrix& pm = art.matrix();
     const Affine placement{pm.a, pm.b, pm.c, pm.d, pm.tx, pm.ty};
     // Glyph space (points, y down) to the user space.
     const Affine transform = Affine::scale(1, -1) * placement * docToUser;

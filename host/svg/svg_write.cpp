@@ -137,7 +137,7 @@ void Writer::textElement(const Art& art, const Affine& parentCtm, int depth) {
     if (info && idSame) {
         const SvgSource::TextRead& read = src_->texts[info->text];
         if (src_->matrices[info->parentCtm] == parentCtm && *art.text() == read.chars &&
-            sameBits(art.geometry().matrix, read.matrix) && userAttr(art) == info->userAttr) {
+            sameBits(art.matrix(), read.matrix) && userAttr(art) == info->userAttr) {
             indent(depth);
             print(info->node);
             return;

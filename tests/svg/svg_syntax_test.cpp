@@ -211,7 +211,7 @@ TEST(SvgSyntax, TextValuesThatCannotBeReadCountAsNotGiven) {
         });
         ASSERT_EQ(texts.size(), 1u);
         ASSERT_EQ(texts[0]->text()->size(), 2u);
-        EXPECT_NEAR(texts[0]->geometry().matrix.tx, c.x, 1e-4);
+        EXPECT_NEAR(texts[0]->matrix().tx, c.x, 1e-4);
         const CharStyle& cs = texts[0]->text()->charStyleAt(1);
         EXPECT_NEAR(cs.size, c.size, 1e-4);
         EXPECT_NEAR(cs.tracking, c.tracking, 1e-3);

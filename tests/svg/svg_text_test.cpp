@@ -171,7 +171,7 @@ TEST_F(SvgTextTest, ReadsCharactersAndTheirAttributes) {
     EXPECT_EQ(t.paintStyleAt(2).fillPaint, 0);
     EXPECT_EQ(t.paintStyleAt(2).strokePaint, 1);
     EXPECT_EQ(t.paintStyleAt(2).stroke.color.c[2], 1.0f);
-    const RealMatrix& m = art->geometry().matrix;
+    const RealMatrix& m = art->matrix();
     EXPECT_FLOAT_EQ(m.tx, 20.0f);   // x 10 units
     EXPECT_FLOAT_EQ(m.ty, 460.0f);  // y 20 units down from the top
     EXPECT_FLOAT_EQ(m.a, 1.0f);
@@ -230,7 +230,7 @@ TEST_F(SvgTextTest, WrittenTextReadsBackTheSame) {
             EXPECT_EQ(pa.strokePaint, pb.strokePaint);
             EXPECT_FLOAT_EQ(pa.stroke.width, pb.stroke.width);
         }
-        const RealMatrix &ma = art->geometry().matrix, &mb = back->geometry().matrix;
+        const RealMatrix &ma = art->matrix(), &mb = back->matrix();
         EXPECT_FLOAT_EQ(ma.tx, mb.tx);
         EXPECT_FLOAT_EQ(ma.ty, mb.ty);
         EXPECT_FLOAT_EQ(ma.d, mb.d);

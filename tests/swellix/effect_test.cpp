@@ -367,7 +367,7 @@ TEST_F(SwellixTest, UnselectedPathsAndOtherArtAreLeftAlone) {
     expectPoint(chosen->segments()[0].p, {75, 0}, "selected");
     expectPoint(other->segments()[0].p, {50, 0}, "not selected");
     EXPECT_EQ(text->text()->text(), "abc");
-    EXPECT_TRUE(amb::host::sameBits(text->geometry().matrix, before->art(text->handle())->geometry().matrix));
+    EXPECT_TRUE(amb::host::sameBits(text->matrix(), before->art(text->handle())->matrix()));
 }
 
 }  // namespace
