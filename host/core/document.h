@@ -254,6 +254,8 @@ class GeometrySource {
 public:
     virtual ~GeometrySource() = default;
     // The geometry of art marked as read (Document::markGeometryAsRead).
+    // Throws when it cannot, with segments and closed untouched; segments may
+    // be the art's own, so it is written last.
     virtual void restore(const Art& art, std::vector<PathSegment>& segments, bool& closed) const = 0;
 };
 

@@ -161,12 +161,18 @@ void Journal::flipAsRead(bool keep) {
             a->closed_ = r.saved->closed;
             r.saved.reset();
             a->asRead_ = false;
+        } else if (!keep) {
+            // Into the art's own buffer, which has room for the points as read
+            // unless the count changed: no allocation here and no free there
+            // (on another thread's heap). The points change only once read.
+            source->restore(*a, a->segments_, a->closed_);
+            a->asRead_ = true;
         } else {
             // Read back first: should that fail, the art keeps what it has.
             std::vector<PathSegment> segments;
             bool closed = false;
             source->restore(*a, segments, closed);
-            if (keep) r.saved.reset(new SavedPoints{std::move(a->segments_), a->closed_});
+            r.saved.reset(new SavedPoints{std::move(a->segments_), a->closed_});
             a->segments_ = std::move(segments);
             a->closed_ = closed;
             a->asRead_ = true;
