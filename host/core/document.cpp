@@ -195,6 +195,7 @@ void Document::releaseSpareStorage() {
     spareJournalChunks_.shrink_to_fit();
     std::vector<uintptr_t>().swap(spareOps_);
     std::vector<Art*>().swap(spareHeld_);
+    std::vector<AsReadNote>().swap(spareAsRead_);
 }
 
 void Document::collectGarbage() {

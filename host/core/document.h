@@ -259,6 +259,18 @@ public:
     virtual void restore(const Art& art, std::vector<PathSegment>& segments, bool& closed) const = 0;
 };
 
+// A journal's note of a path whose points are as read (journal.h), here so
+// that the document can keep the list between journals, as it keeps their
+// others: each preview's journal then reuses the memory of the last.
+struct AsReadNote {
+    struct Saved {
+        std::vector<PathSegment> segments;
+        bool closed;
+    };
+    Art* art;
+    std::unique_ptr<Saved> saved;  // null: the state to bring back is the one as read
+};
+
 // Where a new or copied object goes.
 struct Placement {
     int16_t order = kPlaceAboveAll;
@@ -464,6 +476,7 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> spareJournalChunks_;
     std::vector<uintptr_t> spareOps_;  // and their emptied lists
     std::vector<Art*> spareHeld_;
+    std::vector<AsReadNote> spareAsRead_;
     // The last tag change, so that tagging many objects alike shares one map.
     struct TagStep {
         SharedTags from, to;

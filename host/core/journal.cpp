@@ -19,6 +19,7 @@ uint64_t nextGeneration() {
 Journal::Journal(Document& doc) : doc_(doc), generation_(nextGeneration()) {
     ops_.swap(doc.spareOps_);
     held_.swap(doc.spareHeld_);
+    asRead_.swap(doc.spareAsRead_);
 }
 
 Journal::~Journal() { clear(); }
@@ -237,6 +238,7 @@ void Journal::clear() {
     }
     if (ops_.capacity() > doc_.spareOps_.capacity()) ops_.swap(doc_.spareOps_);
     if (held_.capacity() > doc_.spareHeld_.capacity()) held_.swap(doc_.spareHeld_);
+    if (asRead_.capacity() > doc_.spareAsRead_.capacity()) asRead_.swap(doc_.spareAsRead_);
     bigChunks_.clear();
     used_ = 0;
     smallUsed_ = 0;

@@ -77,14 +77,8 @@ private:
     // Points saved as read. They are the art's points and closing alone, which
     // nothing else the journal replays reads or writes, so these flip apart
     // from the replay, on several threads when many.
-    struct SavedPoints {
-        std::vector<PathSegment> segments;
-        bool closed;
-    };
-    struct AsRead {
-        Art* art;
-        std::unique_ptr<SavedPoints> saved;  // null: the state to bring back is the one as read
-    };
+    using AsRead = AsReadNote;
+    using SavedPoints = AsReadNote::Saved;
     std::vector<AsRead> asRead_;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;     // of the standard size
     std::vector<std::unique_ptr<unsigned char[]>> bigChunks_;  // one entry each
