@@ -13,6 +13,7 @@
 #include "apps/ambrel/command.h"
 #include "apps/ambrel/options.h"
 #include "apps/ambrel/progress.h"
+#include "host/core/large_pages.h"
 
 using namespace amb::ambrel;
 
@@ -28,6 +29,7 @@ const char* kExitCodes =
 }  // namespace
 
 int main(int argc, char** argv) {
+    amb::host::keepLargeBuffersMapped();
     CLI::App app{"ambrel: the Ambrel Pack 2 filters applied to SVG files"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "ambrel 1.0.0.1 (Ambrel Pack 2)");

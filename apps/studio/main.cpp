@@ -6,9 +6,11 @@
 
 #include "apps/studio/main_window.h"
 #include "apps/studio/shots.h"
+#include "host/core/large_pages.h"
 #include "host/loader/plugin_folder.h"
 
 int main(int argc, char** argv) {
+    amb::host::keepLargeBuffersMapped();
     // Pictures need no screen: --shots runs on the offscreen platform.
     for (int i = 1; i < argc; ++i)
         if (QByteArray(argv[i]) == "--shots" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

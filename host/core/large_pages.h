@@ -9,6 +9,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace amb::host {
 
@@ -30,6 +33,17 @@ void reserveLarge(Vector& v, size_t n) {
     if (v.capacity() >= n) return;
     v.reserve(n);
     adviseLargePages(v.data(), v.capacity() * sizeof(*v.data()));
+}
+
+// glibc raises its threshold for mapping a buffer of its own to the size of
+// each such buffer freed: once a preview's journal lets its lists go, lists
+// that large come from the heap, whose freed space stays with the process,
+// and every further preview adds megabytes. Called first in main, this keeps
+// the threshold where it is, so large buffers go back to the system when freed.
+inline void keepLargeBuffersMapped() {
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
 }
 
 }  // namespace amb::host
